@@ -1,0 +1,76 @@
+# A thin layer over CMakePresets.json. Each target first installs what it needs.
+JOBS   ?= $(shell nproc)
+PREFIX ?= /usr/local
+DEPS    = scripts/deps.sh
+CTEST   = ctest --parallel $(JOBS)
+
+.PHONY: all build demo test check bench install format format-check tidy \
+        check-aarch64 check-asan check-tsan check-fuzz clean
+
+all: build
+
+build:
+	@$(DEPS) build
+	cmake --preset default >/dev/null
+	cmake --build --preset default -j $(JOBS)
+
+demo: build
+	@$(DEPS) demo
+	scripts/demo.sh build/default
+
+test: build
+	@$(DEPS) test
+	$(CTEST) --preset default
+
+check: format-check tidy check-aarch64 check-asan check-tsan check-fuzz
+
+format:
+	@$(DEPS) check
+	scripts/format.sh fix
+
+format-check:
+	@$(DEPS) check
+	scripts/format.sh check
+
+tidy: build
+	@$(DEPS) check
+	scripts/tidy.sh build/default $(JOBS)
+
+check-aarch64:
+	@$(DEPS) build test check
+	cmake --preset aarch64 >/dev/null
+	cmake --build --preset aarch64 -j $(JOBS)
+	$(CTEST) --preset aarch64
+
+check-asan:
+	@$(DEPS) build test
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	$(CTEST) --preset asan
+
+check-tsan:
+	@$(DEPS) build test
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS)
+	$(CTEST) --preset tsan
+
+check-fuzz:
+	@$(DEPS) build check
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/fuzz.sh build/fuzz $${FUZZ_SECONDS:-10}
+
+bench:
+	@$(DEPS) build bench
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	scripts/bench.sh build/release
+
+install:
+	@$(DEPS) build
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	cmake --install build/release --prefix $(PREFIX)
+
+clean:
+	rm -rf build

@@ -1,0 +1,329 @@
+#pragma once
+/// ara::core::Variant: a tagged union that never allocates. Its layout is part of the
+/// interface: a signed 64-bit alternative index (-1 when valueless), then storage large
+/// and aligned enough for the largest alternative. Moves never throw: an exception from
+/// an alternative's move ends the process.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "tovo/core/throw_or_terminate.h"
+
+namespace ara::core {
+
+/// The empty value alternative, for example of a result without a value.
+struct Monostate {};
+constexpr bool operator==(Monostate, Monostate) noexcept { return true; }
+constexpr bool operator!=(Monostate, Monostate) noexcept { return false; }
+constexpr bool operator<(Monostate, Monostate) noexcept { return false; }
+
+/// Thrown on access to an alternative that the variant does not hold.
+class bad_variant_access : public std::exception {
+ public:
+  char const* what() const noexcept override { return "bad_variant_access"; }
+};
+
+/// Destroys the T stored at an untyped address (nothing for trivially destructible T).
+template <class T>
+struct call_destructor {
+  void operator()(void* storage) const { static_cast<T*>(storage)->~T(); }
+};
+
+/// Move-assigns the T at an untyped source onto the T at an untyped destination.
+template <class T>
+struct call_move_assign_op {
+  void operator()(void* destination, void* source) const {
+    *static_cast<T*>(destination) = std::move(*static_cast<T*>(source));
+  }
+};
+
+inline constexpr std::size_t variant_npos = static_cast<std::size_t>(-1);
+
+namespace variant_detail {
+
+template <class T, class... Ts>
+constexpr std::size_t index_of() noexcept {
+  constexpr bool matches[] = {std::is_same_v<T, Ts>...};
+  std::size_t found = variant_npos;
+  for (std::size_t i = 0; i < sizeof...(Ts); ++i) {
+    if (matches[i]) {
+      if (found != variant_npos) return variant_npos;  // ambiguous
+      found = i;
+    }
+  }
+  return found;
+}
+
+/// The alternative that a converting construction from U selects: the one of U's own type,
+/// else the only one constructible from U.
+template <class U, class... Ts>
+constexpr std::size_t select_alternative() noexcept {
+  constexpr std::size_t exact = index_of<std::decay_t<U>, Ts...>();
+  if constexpr (exact != variant_npos) {
+    return exact;
+  } else {
+    constexpr bool viable[] = {std::is_constructible_v<Ts, U>...};
+    std::size_t found = variant_npos;
+    for (std::size_t i = 0; i < sizeof...(Ts); ++i) {
+      if (viable[i]) {
+        if (found != variant_npos) return variant_npos;
+        found = i;
+      }
+    }
+    return found;
+  }
+}
+
+template <std::size_t I, class... Ts>
+using alternative_t = std::tuple_element_t<I, std::tuple<Ts...>>;
+
+}  // namespace variant_detail
+
+template <class... Ts>
+class Variant {
+  static_assert(sizeof...(Ts) > 0, "a variant needs at least one alternative");
+
+ public:
+  /// Holds a value-initialised first alternative.
+  template <class First = variant_detail::alternative_t<0, Ts...>,
+            std::enable_if_t<std::is_default_constructible_v<First>, int> = 0>
+  Variant() noexcept(std::is_nothrow_default_constructible_v<First>) {
+    emplace<0>();
+  }
+
+  template <std::size_t I, class... Args>
+  explicit Variant(std::in_place_index_t<I>, Args&&... args) {
+    emplace<I>(std::forward<Args>(args)...);
+  }
+
+  template <class T, class... Args>
+  explicit Variant(std::in_place_type_t<T>, Args&&... args) {
+    emplace<variant_detail::index_of<T, Ts...>()>(std::forward<Args>(args)...);
+  }
+
+  template <class U, std::size_t I = variant_detail::select_alternative<U&&, Ts...>(),
+            std::enable_if_t<I != variant_npos && !std::is_same_v<std::decay_t<U>, Variant>, int> = 0>
+  Variant(U&& value) {  // NOLINT(google-explicit-constructor)
+    emplace<I>(std::forward<U>(value));
+  }
+
+  Variant(Variant const& other) {
+    if (other.index_ >= 0) {
+      copy_construct(other);
+      index_ = other.index_;
+    }
+  }
+
+  Variant(Variant&& other) noexcept {
+    if (other.index_ >= 0) {
+      move_construct(other);
+      index_ = other.index_;
+    }
+  }
+
+  ~Variant() { destroy_value(); }
+
+  Variant& operator=(Variant const& other) {
+    if (this != &other) {
+      Variant copy{other};
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+
+  /// Never throws: an exception from an alternative's move ends the process.
+  Variant& operator=(Variant&& other) & noexcept {
+    using Move_assign = void (*)(void*, void*);
+    static constexpr Move_assign move_assign_ops[] = {
+        [](void* to, void* from) { call_move_assign_op<Ts>{}(to, from); }...};
+    if (this == &other) return *this;
+    if (index_ >= 0 && other.index_ == index_) {
+      move_assign_ops[index_](storage_, other.storage_);
+    } else {
+      destroy_value();
+      if (other.index_ >= 0) {
+        move_construct(other);
+        index_ = other.index_;
+      }
+    }
+    return *this;
+  }
+
+  template <class U, std::size_t I = variant_detail::select_alternative<U&&, Ts...>(),
+            std::enable_if_t<I != variant_npos && !std::is_same_v<std::decay_t<U>, Variant>, int> = 0>
+  Variant& operator=(U&& value) {
+    if (static_cast<std::size_t>(index_) == I) {
+      *ptr<I>() = std::forward<U>(value);
+    } else {
+      emplace<I>(std::forward<U>(value));
+    }
+    return *this;
+  }
+
+  /// Destroys the held alternative, if any; the variant becomes valueless. An exception
+  /// derived from std::exception thrown by the alternative's destructor is dropped.
+  void destroy_value() noexcept {
+    using Destroy = void (*)(void*);
+    static constexpr Destroy destructors[] = {[](void* p) { call_destructor<Ts>{}(p); }...};
+    if (index_ < 0) return;
+    try {
+      destructors[index_](storage_);
+    } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): a destructor's error has no one to go to
+    }
+    index_ = -1;
+  }
+
+  template <std::size_t I, class... Args>
+  variant_detail::alternative_t<I, Ts...>& emplace(Args&&... args) {
+    using T = variant_detail::alternative_t<I, Ts...>;
+    destroy_value();
+    ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
+    index_ = static_cast<std::int64_t>(I);
+    return *ptr<I>();
+  }
+
+  template <class T, class... Args>
+  T& emplace(Args&&... args) {
+    return emplace<variant_detail::index_of<T, Ts...>()>(std::forward<Args>(args)...);
+  }
+
+  /// The index of the held alternative, or variant_npos when valueless.
+  constexpr std::size_t index() const noexcept { return static_cast<std::size_t>(index_); }
+  constexpr bool valueless_by_exception() const noexcept { return index_ < 0; }
+
+  template <std::size_t I>
+  variant_detail::alternative_t<I, Ts...>* ptr() noexcept {
+    return std::launder(reinterpret_cast<variant_detail::alternative_t<I, Ts...>*>(storage_));
+  }
+  template <std::size_t I>
+  variant_detail::alternative_t<I, Ts...> const* ptr() const noexcept {
+    return std::launder(reinterpret_cast<variant_detail::alternative_t<I, Ts...> const*>(storage_));
+  }
+
+  /// Equal when both hold the same alternative with equal values, or both are valueless.
+  friend bool operator==(Variant const& a, Variant const& b) {
+    using Equal = bool (*)(void const*, void const*);
+    static constexpr Equal equal[] = {[](void const* x, void const* y) {
+      return *static_cast<Ts const*>(x) == *static_cast<Ts const*>(y);
+    }...};
+    if (a.index_ != b.index_) return false;
+    return a.index_ < 0 || equal[a.index_](a.storage_, b.storage_);
+  }
+  friend bool operator!=(Variant const& a, Variant const& b) { return !(a == b); }
+
+  void swap(Variant& other) noexcept {
+    Variant tmp{std::move(other)};
+    other = std::move(*this);
+    *this = std::move(tmp);
+  }
+
+ private:
+  void copy_construct(Variant const& other) {
+    using Copy = void (*)(void*, void const*);
+    static constexpr Copy ops[] = {[](void* to, void const* from) {
+      ::new (to) Ts(*static_cast<Ts const*>(from));
+    }...};
+    ops[other.index_](storage_, other.storage_);
+  }
+
+  void move_construct(Variant& other) noexcept {
+    using Move = void (*)(void*, void*);
+    static constexpr Move ops[] = {[](void* to, void* from) {
+      ::new (to) Ts(std::move(*static_cast<Ts*>(from)));
+    }...};
+    ops[other.index_](storage_, other.storage_);
+  }
+
+  std::int64_t index_{-1};
+  alignas(Ts...) unsigned char storage_[std::max({sizeof(Ts)...})];
+};
+
+template <class T, class... Ts>
+constexpr bool holds_alternative(Variant<Ts...> const& v) noexcept {
+  return v.index() == variant_detail::index_of<T, Ts...>();
+}
+
+template <std::size_t I, class... Ts>
+auto* get_if(Variant<Ts...>* v) noexcept {
+  return v != nullptr && v->index() == I ? v->template ptr<I>() : nullptr;
+}
+template <std::size_t I, class... Ts>
+auto const* get_if(Variant<Ts...> const* v) noexcept {
+  return v != nullptr && v->index() == I ? v->template ptr<I>() : nullptr;
+}
+template <class T, class... Ts>
+T* get_if(Variant<Ts...>* v) noexcept {
+  return get_if<variant_detail::index_of<T, Ts...>()>(v);
+}
+template <class T, class... Ts>
+T const* get_if(Variant<Ts...> const* v) noexcept {
+  return get_if<variant_detail::index_of<T, Ts...>()>(v);
+}
+
+/// Throws bad_variant_access when `v` does not hold alternative I.
+template <std::size_t I, class... Ts>
+auto& get(Variant<Ts...>& v) {
+  if (v.index() != I) tovo::core::throw_or_terminate<bad_variant_access>();
+  return *v.template ptr<I>();
+}
+template <std::size_t I, class... Ts>
+auto const& get(Variant<Ts...> const& v) {
+  if (v.index() != I) tovo::core::throw_or_terminate<bad_variant_access>();
+  return *v.template ptr<I>();
+}
+template <std::size_t I, class... Ts>
+auto&& get(Variant<Ts...>&& v) {
+  return std::move(get<I>(v));
+}
+template <class T, class... Ts>
+T& get(Variant<Ts...>& v) {
+  return get<variant_detail::index_of<T, Ts...>()>(v);
+}
+template <class T, class... Ts>
+T const& get(Variant<Ts...> const& v) {
+  return get<variant_detail::index_of<T, Ts...>()>(v);
+}
+template <class T, class... Ts>
+T&& get(Variant<Ts...>&& v) {
+  return std::move(get<variant_detail::index_of<T, Ts...>()>(v));
+}
+
+namespace variant_detail {
+template <std::size_t I, class F, class V>
+decltype(auto) visit_from(F&& f, V&& v) {
+  using Plain = std::remove_reference_t<V>;
+  if constexpr (I + 1 < std::variant_size_v<Plain>) {
+    if (v.index() != I) return visit_from<I + 1>(std::forward<F>(f), std::forward<V>(v));
+  } else {
+    if (v.index() != I) tovo::core::throw_or_terminate<bad_variant_access>();
+  }
+  return std::forward<F>(f)(get<I>(std::forward<V>(v)));
+}
+}  // namespace variant_detail
+
+/// Calls `f` with the held alternative; throws bad_variant_access when valueless.
+template <class F, class V>
+decltype(auto) visit(F&& f, V&& v) {
+  return variant_detail::visit_from<0>(std::forward<F>(f), std::forward<V>(v));
+}
+
+template <class... Ts>
+void swap(Variant<Ts...>& a, Variant<Ts...>& b) noexcept {
+  a.swap(b);
+}
+
+}  // namespace ara::core
+
+template <class... Ts>
+struct std::variant_size<ara::core::Variant<Ts...>> : std::integral_constant<std::size_t, sizeof...(Ts)> {};
+template <std::size_t I, class... Ts>
+struct std::variant_alternative<I, ara::core::Variant<Ts...>> {
+  using type = ara::core::variant_detail::alternative_t<I, Ts...>;
+};

@@ -1,0 +1,41 @@
+#pragma once
+/// A non-owning view of characters: the length, then a pointer to the first character,
+/// not necessarily NUL-terminated. It is the standard view with one difference: `substr`
+/// past the end throws std::out_of_range "Position out of range".
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "tovo/core/throw_or_terminate.h"
+
+namespace tovo::core {
+
+template <class CharT, class Traits = std::char_traits<CharT>>
+class BasicStringView : public std::basic_string_view<CharT, Traits> {
+  using Base = std::basic_string_view<CharT, Traits>;
+
+ public:
+  using typename Base::size_type;
+  using Base::Base;
+  using Base::npos;
+
+  constexpr BasicStringView() noexcept = default;
+  constexpr BasicStringView(Base view) noexcept : Base{view} {}  // NOLINT(google-explicit-constructor)
+  template <class Alloc>
+  BasicStringView(std::basic_string<CharT, Traits, Alloc> const& s) noexcept  // NOLINT(google-explicit-constructor)
+      : Base{s.data(), s.size()} {}
+
+  constexpr BasicStringView substr(size_type pos = 0, size_type count = npos) const {
+    if (pos > this->size()) {
+      throw_or_terminate<std::out_of_range>("Position out of range");
+    }
+    return BasicStringView{this->data() + pos, std::min(count, this->size() - pos)};
+  }
+};
+
+static_assert(sizeof(BasicStringView<char>) == 16, "a view is a length and a pointer");
+
+}  // namespace tovo::core

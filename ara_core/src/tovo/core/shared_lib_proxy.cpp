@@ -1,0 +1,30 @@
+#include "tovo/core/util/shared_lib_proxy.h"
+
+#include <dlfcn.h>
+
+namespace tovo::core::util {
+
+Shared_lib_proxy::Shared_lib_proxy(std::string const& path) : handle_{::dlopen(path.c_str(), RTLD_NOW)} {
+  parse_error();
+}
+
+Shared_lib_proxy::~Shared_lib_proxy() {
+  if (handle_ != nullptr) ::dlclose(handle_);
+}
+
+void* Shared_lib_proxy::get_symbol_address(std::string const& name) const {
+  static_cast<void>(::dlerror());
+  return ::dlsym(handle_, name.c_str());
+}
+
+bool Shared_lib_proxy::parse_error() {
+  char const* text = ::dlerror();
+  if (text == nullptr) {
+    last_error_.clear();
+    return false;
+  }
+  last_error_ = text;
+  return true;
+}
+
+}  // namespace tovo::core::util

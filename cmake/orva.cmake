@@ -1,0 +1,210 @@
+# The rules that every library, test and benchmark of Orva shares. A library's own
+# CMakeLists.txt only states facts: its name, flavours, sources and links.
+
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(ORVA_ALL_FLAVOURS 19-03 20-11)
+set(ORVA_DEFAULT_SOVERSION 2)
+
+# Strict warnings for our own code; errors only where ORVA_WERROR is on (our presets),
+# never in a packager's build.
+add_library(orva_warnings INTERFACE)
+target_compile_options(orva_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast
+  -Woverloaded-virtual -Wimplicit-fallthrough -Wformat=2 -Wundef -Wmissing-declarations
+  $<$<BOOL:${ORVA_WERROR}>:-Werror>)
+
+# "19-03" -> 1903, the value of the flavour macro.
+function(_orva_flavour_number flavour out)
+  string(REPLACE "-" "" number "${flavour}")
+  set(${out} ${number} PARENT_SCOPE)
+endfunction()
+
+# Resolves a link item of a library of flavour `flavour`: a name of ours without
+# flavour becomes the target of the same flavour. Sets `out` to the item and
+# `pc_out` to the pkg-config module it needs (empty for libc parts and for
+# cross-flavour links, whose flavour macro must not reach the user).
+function(_orva_resolve_link item flavour out pc_out)
+  set(pc "")
+  if(flavour AND TARGET ${item}-${flavour})
+    set(item ${item}-${flavour})
+  endif()
+  if(TARGET ${item})
+    get_target_property(kind ${item} ORVA_KIND)
+    get_target_property(macro ${item} ORVA_FLAVOUR_MACRO)
+    get_target_property(its_flavour ${item} ORVA_FLAVOUR)
+    if(kind STREQUAL "library")
+      set(pc ${item})
+      if(flavour AND its_flavour AND NOT its_flavour STREQUAL flavour)
+        # A library of the other flavour: link it, but keep its flavour macro away.
+        set(item "$<LINK_ONLY:${item}>")
+        set(pc "")
+      endif()
+    elseif(item MATCHES "^orva_gtest::(.*)$")
+      set(pc orva-${CMAKE_MATCH_1})
+    endif()
+  endif()
+  if(item STREQUAL "dl" OR item STREQUAL "pthread")
+    set(item "")  # part of libc
+  endif()
+  set(${out} "${item}" PARENT_SCOPE)
+  set(${pc_out} "${pc}" PARENT_SCOPE)
+endfunction()
+
+# orva_library(<name>
+#   [FLAVOURS 19-03 20-11]      one library per flavour, named <name>-<flavour>
+#   [SOVERSION <n>]              default 2
+#   [SOURCES ...] [SOURCES_19-03 ...] [SOURCES_20-11 ...]
+#   [LINKS ...] [LINKS_19-03 ...] [LINKS_20-11 ...]
+#   [FLAVOUR_MACRO <name>]       the macro that carries the flavour, default ORVA_FLAVOUR
+#   [SHARED_SOURCES <dir>...]    folders of code compiled into more than one library
+#   [COMPONENT <name>])          install component, default "libraries"
+function(orva_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg ""
+    "SOVERSION;FLAVOUR_MACRO;COMPONENT"
+    "FLAVOURS;SOURCES;SOURCES_19-03;SOURCES_20-11;LINKS;LINKS_19-03;LINKS_20-11;SHARED_SOURCES")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "orva_library(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_SOVERSION)
+    set(arg_SOVERSION ${ORVA_DEFAULT_SOVERSION})
+  endif()
+  if(NOT arg_FLAVOUR_MACRO)
+    set(arg_FLAVOUR_MACRO ORVA_FLAVOUR)
+  endif()
+  if(NOT arg_COMPONENT)
+    set(arg_COMPONENT libraries)
+  endif()
+  set(flavours ${arg_FLAVOURS})
+  if(NOT flavours)
+    set(flavours none)  # one build without flavour
+  endif()
+
+  foreach(flavour IN LISTS flavours)
+    if(flavour STREQUAL "none")
+      set(single TRUE)
+      set(flavour "")
+      set(target ${name})
+    else()
+      set(target ${name}-${flavour})
+    endif()
+    add_library(${target} SHARED ${arg_SOURCES} ${arg_SOURCES_${flavour}})
+    add_library(orva::${target} ALIAS ${target})
+    set_target_properties(${target} PROPERTIES
+      OUTPUT_NAME ${target}
+      VERSION ${arg_SOVERSION}
+      SOVERSION ${arg_SOVERSION}
+      EXPORT_NAME ${target}
+      ORVA_KIND library
+      ORVA_FLAVOUR "${flavour}"
+      ORVA_FLAVOUR_MACRO ${arg_FLAVOUR_MACRO}
+      INSTALL_RPATH "$ORIGIN")
+    set_property(TARGET ${target} APPEND PROPERTY EXPORT_PROPERTIES ORVA_KIND ORVA_FLAVOUR ORVA_FLAVOUR_MACRO)
+    target_include_directories(${target}
+      PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/inc> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+      PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${arg_SHARED_SOURCES})
+    set(cflags "")
+    if(NOT single)
+      _orva_flavour_number(${flavour} number)
+      target_compile_definitions(${target} PUBLIC ${arg_FLAVOUR_MACRO}=${number})
+      set(cflags "-D${arg_FLAVOUR_MACRO}=${number}")
+    endif()
+    target_link_libraries(${target} PRIVATE orva_warnings)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+
+    set(requires "")
+    set(extra_libs "")
+    foreach(item IN LISTS arg_LINKS arg_LINKS_${flavour})
+      _orva_resolve_link(${item} "${flavour}" resolved pc)
+      if(resolved)
+        target_link_libraries(${target} PUBLIC ${resolved})
+      endif()
+      if(pc)
+        list(APPEND requires ${pc})
+      elseif(resolved MATCHES "^\\$<LINK_ONLY:(.*)>$")
+        list(APPEND extra_libs "-l${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+
+    install(TARGETS ${target} EXPORT orva-targets COMPONENT ${arg_COMPONENT}
+      LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    list(JOIN requires " " requires)
+    list(JOIN extra_libs " " extra_libs)
+    set(pc_file ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc)
+    configure_file(${ORVA_CMAKE_DIR}/library.pc.in ${pc_file} @ONLY)
+    install(FILES ${pc_file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${arg_COMPONENT})
+    set_property(GLOBAL APPEND PROPERTY ORVA_LIBRARIES ${target})
+  endforeach()
+
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/inc)
+    install(DIRECTORY inc/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT ${arg_COMPONENT})
+  endif()
+endfunction()
+
+# Tests left out of a configuration, by name and with their reason:
+# orva_leave_out(CONFIG <config> TESTS <gtest pattern>... REASON "<why>")
+function(orva_leave_out)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "CONFIG;REASON" "TESTS")
+  if(NOT ORVA_CONFIG STREQUAL arg_CONFIG)
+    return()
+  endif()
+  if(NOT arg_REASON)
+    message(FATAL_ERROR "orva_leave_out: every exclusion needs its REASON")
+  endif()
+  foreach(pattern IN LISTS arg_TESTS)
+    message(STATUS "Left out in ${arg_CONFIG}: ${pattern}: ${arg_REASON}")
+    set_property(GLOBAL APPEND PROPERTY ORVA_LEFT_OUT ${pattern})
+  endforeach()
+endfunction()
+
+# orva_test(<name> SOURCES ... [LINKS ...] [FLAVOURS ...] [NO_MAIN])
+# One test program per flavour (or one, without FLAVOURS), linking the shipped
+# shared libraries and googletest's shared main; every test case becomes a CTest test.
+function(orva_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_MAIN"
+    ""
+    "FLAVOURS;SOURCES;SOURCES_19-03;SOURCES_20-11;LINKS;LINKS_19-03;LINKS_20-11;LABELS")
+  set(flavours ${arg_FLAVOURS})
+  if(NOT flavours)
+    set(flavours none)
+  endif()
+  get_property(left_out GLOBAL PROPERTY ORVA_LEFT_OUT)
+  set(filter "")
+  if(left_out)
+    list(JOIN left_out ":" filter)
+    set(filter "--gtest_filter=-${filter}")
+  endif()
+  foreach(flavour IN LISTS flavours)
+    if(flavour STREQUAL "none")
+      set(single TRUE)
+      set(flavour "")
+      set(target ${name})
+    else()
+      set(target ${name}-${flavour})
+    endif()
+    add_executable(${target} ${arg_SOURCES} ${arg_SOURCES_${flavour}})
+    target_link_libraries(${target} PRIVATE orva_warnings)
+    if(NOT arg_NO_MAIN)
+      target_link_libraries(${target} PRIVATE orva_gtest::gmock_main)
+    endif()
+    target_link_libraries(${target} PRIVATE orva_gtest::gmock orva_gtest::gtest)
+    foreach(item IN LISTS arg_LINKS arg_LINKS_${flavour})
+      _orva_resolve_link(${item} "${flavour}" resolved pc)
+      if(resolved)
+        target_link_libraries(${target} PRIVATE ${resolved})
+      endif()
+    endforeach()
+    if(NOT single)
+      _orva_flavour_number(${flavour} number)
+      target_compile_definitions(${target} PRIVATE ORVA_TEST_FLAVOUR=${number})
+    endif()
+    gtest_discover_tests(${target}
+      EXTRA_ARGS ${filter}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_PREFIX "${target}:"
+      PROPERTIES LABELS "${arg_LABELS};${flavour}" TIMEOUT 120)
+  endforeach()
+endfunction()

@@ -1,0 +1,21 @@
+# Header-only libraries from Debian. Their headers live in /usr/include, which a cross
+# build must not search as a whole, so each gets a folder that holds only its own headers.
+include_guard(GLOBAL)
+
+function(_orva_header_only name header_path)
+  set(dir ${CMAKE_BINARY_DIR}/third_party/${name})
+  get_filename_component(leaf ${header_path} NAME)
+  if(NOT EXISTS ${header_path})
+    message(FATAL_ERROR "${header_path} is missing: run scripts/deps.sh build test")
+  endif()
+  file(MAKE_DIRECTORY ${dir})
+  file(CREATE_LINK ${header_path} ${dir}/${leaf} SYMBOLIC)
+  add_library(orva_${name} INTERFACE)
+  target_include_directories(orva_${name} SYSTEM INTERFACE $<BUILD_INTERFACE:${dir}>)
+endfunction()
+
+_orva_header_only(nlohmann_json /usr/include/nlohmann)
+if(EXISTS /usr/include/asio.hpp)
+  _orva_header_only(asio_dir /usr/include/asio)
+  file(CREATE_LINK /usr/include/asio.hpp ${CMAKE_BINARY_DIR}/third_party/asio_dir/asio.hpp SYMBOLIC)
+endif()
