@@ -208,3 +208,27 @@ function(orva_test name)
       PROPERTIES LABELS "${arg_LABELS};${flavour}" TIMEOUT 120)
   endforeach()
 endfunction()
+
+# orva_benchmark(<area> SOURCES ... [LINKS ...])
+# A Google Benchmark program benchmarks/<area>; its cases come in pairs <case>/ours and
+# <case>/yardstick, and benchmarks/targets.txt says which ratio each pair must meet.
+function(orva_benchmark area)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
+  set(target ${area}_bench)
+  add_executable(${target} ${arg_SOURCES})
+  target_link_libraries(${target} PRIVATE orva_warnings benchmark::benchmark ${arg_LINKS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+endfunction()
+
+# orva_fuzzer(<name> SOURCES ... [LINKS ...])
+# A libFuzzer target fuzz/<name>_fuzz, built in the fuzz preset; fuzz/<name>.dict and a
+# seed folder fuzz/corpus/<name>/ are used when present.
+function(orva_fuzzer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
+  set(target ${name}_fuzz)
+  add_executable(${target} ${arg_SOURCES})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${target} PRIVATE orva_warnings ${arg_LINKS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+endfunction()
