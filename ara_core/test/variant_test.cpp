@@ -1,3 +1,6 @@
-#include <gtest/gtest.h>
 #include "ara/core/variant.h"
-TEST(Variant, Placeholder) { ara::core::Variant<int, double> v{1}; EXPECT_EQ(v.index(), 0u); }
+#include <gtest/gtest.h>
+TEST(Variant, Placeholder) {
+  ara::core::Variant<int, double> v{1};
+  EXPECT_EQ(v.index(), 0u);
+}

@@ -11,7 +11,8 @@ bool is_valid(StringView text) noexcept {
 ErrorCode invalid_specifier() noexcept { return MakeErrorCode(InstanceSpecifierErrc::kInvalidSpecifier, 0); }
 }  // namespace
 
-Result<InstanceSpecifier::ConstructionToken> InstanceSpecifier::Preconstruct(StringView meta_model_identifier) noexcept {
+Result<InstanceSpecifier::ConstructionToken> InstanceSpecifier::Preconstruct(
+    StringView meta_model_identifier) noexcept {
   if (!is_valid(meta_model_identifier)) return Result<ConstructionToken>::FromError(invalid_specifier());
   return ConstructionToken{meta_model_identifier};
 }
@@ -21,11 +22,11 @@ InstanceSpecifier::InstanceSpecifier(StringView meta_model_identifier) : view_{m
 }
 
 ORVA_FLAVOUR_NAMESPACE {
-Result<InstanceSpecifier> MakeInstanceSpecifier(StringView meta_model_identifier) noexcept {
-  auto token = InstanceSpecifier::Preconstruct(meta_model_identifier);
-  if (!token) return Result<InstanceSpecifier>::FromError(token.Error());
-  return InstanceSpecifier{std::move(token).Value()};
-}
+  Result<InstanceSpecifier> MakeInstanceSpecifier(StringView meta_model_identifier) noexcept {
+    auto token = InstanceSpecifier::Preconstruct(meta_model_identifier);
+    if (!token) return Result<InstanceSpecifier>::FromError(token.Error());
+    return InstanceSpecifier{std::move(token).Value()};
+  }
 }  // ORVA_FLAVOUR_NAMESPACE
 
 }  // namespace ara::core

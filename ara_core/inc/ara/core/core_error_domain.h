@@ -16,27 +16,26 @@ enum class CoreErrc : std::int32_t {
 };
 
 ORVA_FLAVOUR_NAMESPACE {
+  class CoreException : public Exception {
+   public:
+    explicit CoreException(tovo::core::Error_code error) noexcept;
+    char const* what() const noexcept override;
+  };
 
-class CoreException : public Exception {
- public:
-  explicit CoreException(tovo::core::Error_code error) noexcept;
-  char const* what() const noexcept override;
-};
+  class CoreErrorDomain final : public tovo::core::ErrorDomain {
+   public:
+    static constexpr IdType kId = 0x8000000000000014ULL;
+    constexpr CoreErrorDomain() noexcept : ErrorDomain{kId} {}
+    char const* Name() const noexcept override;
+    char const* Message(CodeType code) const noexcept override;
+    [[noreturn]] void ThrowAsException(tovo::core::Error_code const& code) const noexcept(false) override;
+  };
 
-class CoreErrorDomain final : public tovo::core::ErrorDomain {
- public:
-  static constexpr IdType kId = 0x8000000000000014ULL;
-  constexpr CoreErrorDomain() noexcept : ErrorDomain{kId} {}
-  char const* Name() const noexcept override;
-  char const* Message(CodeType code) const noexcept override;
-  [[noreturn]] void ThrowAsException(tovo::core::Error_code const& code) const noexcept(false) override;
-};
+  tovo::core::ErrorDomain const& GetCoreErrorDomain() noexcept;
 
-tovo::core::ErrorDomain const& GetCoreErrorDomain() noexcept;
-
-inline tovo::core::Error_code MakeErrorCode(CoreErrc code, tovo::core::ErrorDomain::SupportDataType data) noexcept {
-  return {static_cast<tovo::core::ErrorDomain::CodeType>(code), GetCoreErrorDomain(), data};
-}
+  inline tovo::core::Error_code MakeErrorCode(CoreErrc code, tovo::core::ErrorDomain::SupportDataType data) noexcept {
+    return {static_cast<tovo::core::ErrorDomain::CodeType>(code), GetCoreErrorDomain(), data};
+  }
 
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::core

@@ -8,20 +8,19 @@
 
 namespace ara::core {
 ORVA_FLAVOUR_NAMESPACE {
+  class Exception : public std::exception {
+   public:
+    explicit Exception(tovo::core::Error_code error) noexcept : error_{error} {}
+    ~Exception() override = default;
+    Exception(Exception const&) noexcept = default;
+    Exception& operator=(Exception const&) noexcept = default;
 
-class Exception : public std::exception {
- public:
-  explicit Exception(tovo::core::Error_code error) noexcept : error_{error} {}
-  ~Exception() override = default;
-  Exception(Exception const&) noexcept = default;
-  Exception& operator=(Exception const&) noexcept = default;
+    char const* what() const noexcept override { return error_.Domain().Message(error_.Value()); }
+    tovo::core::Error_code const& Error() const noexcept { return error_; }
 
-  char const* what() const noexcept override { return error_.Domain().Message(error_.Value()); }
-  tovo::core::Error_code const& Error() const noexcept { return error_; }
-
- private:
-  tovo::core::Error_code error_;
-};
+   private:
+    tovo::core::Error_code error_;
+  };
 
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::core

@@ -15,49 +15,50 @@
 
 namespace ara::core {
 ORVA_FLAVOUR_NAMESPACE {
-
-class InstanceSpecifier {
- public:
-#if ORVA_FLAVOUR_19_03
-  /// A view that passed validation, from which a specifier is made without checking again.
-  class ConstructionToken {
+  class InstanceSpecifier {
    public:
-    StringView view() const noexcept { return view_; }
+#if ORVA_FLAVOUR_19_03
+    /// A view that passed validation, from which a specifier is made without checking again.
+    class ConstructionToken {
+     public:
+      StringView view() const noexcept { return view_; }
+
+     private:
+      friend class InstanceSpecifier;
+      explicit ConstructionToken(StringView view) noexcept : view_{view} {}
+      StringView view_;
+    };
+
+    static Result<ConstructionToken> Preconstruct(StringView meta_model_identifier) noexcept;
+    explicit InstanceSpecifier(ConstructionToken&& token) noexcept : view_{token.view_} {}
+    /// Throws InstanceSpecifierException for an invalid text.
+    explicit InstanceSpecifier(StringView meta_model_identifier);
+#else
+    /// Throws CoreException (137 or 138) for an invalid text.
+    explicit InstanceSpecifier(StringView meta_model_identifier);
+    static Result<InstanceSpecifier> Create(StringView meta_model_identifier) noexcept;
+#endif
+
+    StringView ToString() const noexcept { return view_; }
+
+    friend bool operator==(InstanceSpecifier const& a, InstanceSpecifier const& b) noexcept {
+      return a.view_ == b.view_;
+    }
+    friend bool operator!=(InstanceSpecifier const& a, InstanceSpecifier const& b) noexcept { return !(a == b); }
+    friend bool operator<(InstanceSpecifier const& a, InstanceSpecifier const& b) noexcept { return a.view_ < b.view_; }
+    friend bool operator==(InstanceSpecifier const& a, StringView b) noexcept { return a.view_ == b; }
+    friend bool operator!=(InstanceSpecifier const& a, StringView b) noexcept { return !(a == b); }
 
    private:
-    friend class InstanceSpecifier;
-    explicit ConstructionToken(StringView view) noexcept : view_{view} {}
+    struct Validated {};
+    InstanceSpecifier(StringView view, Validated) noexcept : view_{view} {}
+
     StringView view_;
   };
 
-  static Result<ConstructionToken> Preconstruct(StringView meta_model_identifier) noexcept;
-  explicit InstanceSpecifier(ConstructionToken&& token) noexcept : view_{token.view_} {}
-  /// Throws InstanceSpecifierException for an invalid text.
-  explicit InstanceSpecifier(StringView meta_model_identifier);
-#else
-  /// Throws CoreException (137 or 138) for an invalid text.
-  explicit InstanceSpecifier(StringView meta_model_identifier);
-  static Result<InstanceSpecifier> Create(StringView meta_model_identifier) noexcept;
-#endif
-
-  StringView ToString() const noexcept { return view_; }
-
-  friend bool operator==(InstanceSpecifier const& a, InstanceSpecifier const& b) noexcept { return a.view_ == b.view_; }
-  friend bool operator!=(InstanceSpecifier const& a, InstanceSpecifier const& b) noexcept { return !(a == b); }
-  friend bool operator<(InstanceSpecifier const& a, InstanceSpecifier const& b) noexcept { return a.view_ < b.view_; }
-  friend bool operator==(InstanceSpecifier const& a, StringView b) noexcept { return a.view_ == b; }
-  friend bool operator!=(InstanceSpecifier const& a, StringView b) noexcept { return !(a == b); }
-
- private:
-  struct Validated {};
-  InstanceSpecifier(StringView view, Validated) noexcept : view_{view} {}
-
-  StringView view_;
-};
-
 #if ORVA_FLAVOUR_19_03
-/// Preconstruct, then the specifier; an invalid text gives the error unchanged.
-Result<InstanceSpecifier> MakeInstanceSpecifier(StringView meta_model_identifier) noexcept;
+  /// Preconstruct, then the specifier; an invalid text gives the error unchanged.
+  Result<InstanceSpecifier> MakeInstanceSpecifier(StringView meta_model_identifier) noexcept;
 #endif
 
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -14,28 +14,27 @@ enum class InstanceSpecifierErrc : std::int32_t {
 };
 
 ORVA_FLAVOUR_NAMESPACE {
+  class InstanceSpecifierException : public Exception {
+   public:
+    explicit InstanceSpecifierException(tovo::core::Error_code error) noexcept;
+    char const* what() const noexcept override;
+  };
 
-class InstanceSpecifierException : public Exception {
- public:
-  explicit InstanceSpecifierException(tovo::core::Error_code error) noexcept;
-  char const* what() const noexcept override;
-};
+  class InstanceSpecifierErrorDomain final : public tovo::core::ErrorDomain {
+   public:
+    static constexpr IdType kId = 0xC00000007A000123ULL;
+    constexpr InstanceSpecifierErrorDomain() noexcept : ErrorDomain{kId} {}
+    char const* Name() const noexcept override;
+    char const* Message(CodeType code) const noexcept override;
+    [[noreturn]] void ThrowAsException(tovo::core::Error_code const& code) const noexcept(false) override;
+  };
 
-class InstanceSpecifierErrorDomain final : public tovo::core::ErrorDomain {
- public:
-  static constexpr IdType kId = 0xC00000007A000123ULL;
-  constexpr InstanceSpecifierErrorDomain() noexcept : ErrorDomain{kId} {}
-  char const* Name() const noexcept override;
-  char const* Message(CodeType code) const noexcept override;
-  [[noreturn]] void ThrowAsException(tovo::core::Error_code const& code) const noexcept(false) override;
-};
+  tovo::core::ErrorDomain const& GetInstanceSpecifierErrorDomain() noexcept;
 
-tovo::core::ErrorDomain const& GetInstanceSpecifierErrorDomain() noexcept;
-
-inline tovo::core::Error_code MakeErrorCode(InstanceSpecifierErrc code,
-                                            tovo::core::ErrorDomain::SupportDataType data) noexcept {
-  return {static_cast<tovo::core::ErrorDomain::CodeType>(code), GetInstanceSpecifierErrorDomain(), data};
-}
+  inline tovo::core::Error_code MakeErrorCode(InstanceSpecifierErrc code,
+                                              tovo::core::ErrorDomain::SupportDataType data) noexcept {
+    return {static_cast<tovo::core::ErrorDomain::CodeType>(code), GetInstanceSpecifierErrorDomain(), data};
+  }
 
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::core

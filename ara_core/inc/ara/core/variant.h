@@ -210,9 +210,8 @@ class Variant {
   /// Equal when both hold the same alternative with equal values, or both are valueless.
   friend bool operator==(Variant const& a, Variant const& b) {
     using Equal = bool (*)(void const*, void const*);
-    static constexpr Equal equal[] = {[](void const* x, void const* y) {
-      return *static_cast<Ts const*>(x) == *static_cast<Ts const*>(y);
-    }...};
+    static constexpr Equal equal[] = {
+        [](void const* x, void const* y) { return *static_cast<Ts const*>(x) == *static_cast<Ts const*>(y); }...};
     if (a.index_ != b.index_) return false;
     return a.index_ < 0 || equal[a.index_](a.storage_, b.storage_);
   }
@@ -227,17 +226,13 @@ class Variant {
  private:
   void copy_construct(Variant const& other) {
     using Copy = void (*)(void*, void const*);
-    static constexpr Copy ops[] = {[](void* to, void const* from) {
-      ::new (to) Ts(*static_cast<Ts const*>(from));
-    }...};
+    static constexpr Copy ops[] = {[](void* to, void const* from) { ::new (to) Ts(*static_cast<Ts const*>(from)); }...};
     ops[other.index_](storage_, other.storage_);
   }
 
   void move_construct(Variant& other) noexcept {
     using Move = void (*)(void*, void*);
-    static constexpr Move ops[] = {[](void* to, void* from) {
-      ::new (to) Ts(std::move(*static_cast<Ts*>(from)));
-    }...};
+    static constexpr Move ops[] = {[](void* to, void* from) { ::new (to) Ts(std::move(*static_cast<Ts*>(from))); }...};
     ops[other.index_](storage_, other.storage_);
   }
 

@@ -23,7 +23,6 @@ std::uint16_t SCrc_CalculateCRC16(std::uint8_t const* data, std::uint32_t length
                                   bool is_first_call);
 std::uint32_t SCrc_CalculateCRC32P4(std::uint8_t const* data, std::uint32_t length, std::uint32_t start_value,
                                     bool is_first_call);
-
 }
 
 namespace ara::core {

@@ -14,6 +14,5 @@ namespace tovo::core::detail {
 }
 }  // namespace tovo::core::detail
 
-#define ORVA_EXPECTS(condition)                                                        \
-  ((condition) ? static_cast<void>(0)                                                  \
-               : ::tovo::core::detail::precondition_failed(#condition, __FILE__, __LINE__))
+#define ORVA_EXPECTS(condition) \
+  ((condition) ? static_cast<void>(0) : ::tovo::core::detail::precondition_failed(#condition, __FILE__, __LINE__))

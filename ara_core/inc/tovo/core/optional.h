@@ -21,7 +21,7 @@ class optional {
  public:
   using value_type = T;
 
-  constexpr optional() noexcept {}  // NOLINT(modernize-use-equals-default): the union member stays unset
+  constexpr optional() noexcept {}                // NOLINT(modernize-use-equals-default): the union member stays unset
   constexpr optional(std::nullopt_t) noexcept {}  // NOLINT(google-explicit-constructor)
   optional(optional const& other) {
     if (other.present_) construct(other.value_);
@@ -54,8 +54,8 @@ class optional {
     }
     return *this;
   }
-  optional& operator=(optional&& other) noexcept(std::is_nothrow_move_assignable_v<T> &&
-                                                 std::is_nothrow_move_constructible_v<T>) {
+  optional& operator=(optional&& other) noexcept(
+      std::is_nothrow_move_assignable_v<T>&& std::is_nothrow_move_constructible_v<T>) {
     if (other.present_) {
       assign(std::move(other.value_));
     } else {
@@ -83,7 +83,7 @@ class optional {
       present_ = false;
     }
   }
-  void swap(optional& other) noexcept(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_swappable_v<T>) {
+  void swap(optional& other) noexcept(std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_swappable_v<T>) {
     if (present_ && other.present_) {
       using std::swap;
       swap(value_, other.value_);
@@ -101,7 +101,9 @@ class optional {
 
   /// Throws std::bad_optional_access when empty.
   T& value() & { return checked(); }
-  T const& value() const& { return const_cast<optional*>(this)->checked(); }  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  T const& value() const& {
+    return const_cast<optional*>(this)->checked();
+  }  // NOLINT(cppcoreguidelines-pro-type-const-cast)
   T&& value() && { return std::move(checked()); }
   template <class U>
   T value_or(U&& fallback) const& {
@@ -114,7 +116,9 @@ class optional {
 
   /// Unchecked access; an empty optional stops the process.
   T& operator*() & { return present_or_stop(); }
-  T const& operator*() const& { return const_cast<optional*>(this)->present_or_stop(); }  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  T const& operator*() const& {
+    return const_cast<optional*>(this)->present_or_stop();
+  }  // NOLINT(cppcoreguidelines-pro-type-const-cast)
   T&& operator*() && { return std::move(present_or_stop()); }
   T* operator->() { return std::addressof(present_or_stop()); }
   T const* operator->() const { return std::addressof(**this); }

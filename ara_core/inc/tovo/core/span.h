@@ -26,9 +26,9 @@ inline constexpr std::size_t r20_11 = static_cast<std::size_t>(-1);
 
 ORVA_FLAVOUR_NAMESPACE {
 #if ORVA_FLAVOUR_19_03
-inline constexpr auto dynamic_extent = span_extent::r19_03;
+  inline constexpr auto dynamic_extent = span_extent::r19_03;
 #else
-inline constexpr auto dynamic_extent = span_extent::r20_11;
+  inline constexpr auto dynamic_extent = span_extent::r20_11;
 #endif
 }  // ORVA_FLAVOUR_NAMESPACE
 
@@ -78,15 +78,15 @@ class Span {
   /// From any contiguous container whose elements convert, such as a vector or a string.
   template <class C,
             std::enable_if_t<span_detail::is_container<C>::value && !std::is_array_v<std::remove_reference_t<C>> &&
-                                 std::is_convertible_v<std::remove_pointer_t<decltype(std::data(std::declval<C&>()))> (*)[],
-                                                       T (*)[]>,
+                                 std::is_convertible_v<
+                                     std::remove_pointer_t<decltype(std::data(std::declval<C&>()))> (*)[], T (*)[]>,
                              int> = 0>
   constexpr Span(C&& container)  // NOLINT(google-explicit-constructor,bugprone-forwarding-reference-overload)
       : Span{std::data(container), static_cast<size_type>(std::size(container))} {}
   /// From a span of the other flavour or of convertible elements.
   template <class U, auto OtherExtent,
-            std::enable_if_t<std::is_convertible_v<U (*)[], T (*)[]> && (!std::is_same_v<U, T> || OtherExtent != Extent),
-                             int> = 0>
+            std::enable_if_t<
+                std::is_convertible_v<U (*)[], T (*)[]> && (!std::is_same_v<U, T> || OtherExtent != Extent), int> = 0>
   constexpr Span(Span<U, OtherExtent> const& other) noexcept  // NOLINT(google-explicit-constructor)
       : Span{other.data(), static_cast<size_type>(other.size())} {}
   constexpr Span(Span const&) noexcept = default;

@@ -18,7 +18,7 @@ class BasicString : public std::basic_string<CharT, Traits, Alloc> {
   using Base::operator=;
 
   BasicString() = default;
-  BasicString(Base const& s) : Base{s} {}  // NOLINT(google-explicit-constructor)
+  BasicString(Base const& s) : Base{s} {}                 // NOLINT(google-explicit-constructor)
   BasicString(Base&& s) noexcept : Base{std::move(s)} {}  // NOLINT(google-explicit-constructor)
   explicit BasicString(BasicStringView<CharT, Traits> view) : Base{view.data(), view.size()} {}
 

@@ -18,9 +18,9 @@ class BasicStringView : public std::basic_string_view<CharT, Traits> {
   using Base = std::basic_string_view<CharT, Traits>;
 
  public:
-  using typename Base::size_type;
   using Base::Base;
   using Base::npos;
+  using typename Base::size_type;
 
   constexpr BasicStringView() noexcept = default;
   constexpr BasicStringView(Base view) noexcept : Base{view} {}  // NOLINT(google-explicit-constructor)

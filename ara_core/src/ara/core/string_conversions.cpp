@@ -85,14 +85,16 @@ unsigned long long stoull(String const& text, std::size_t* position, int base) {
       "stoull", text, position, [base](char const* s, char** e) { return std::strtoull(s, e, base); }, always);
 }
 float stof(String const& text, std::size_t* position) {
-  return convert_text("stof", text, position, [](char const* s, char** e) { return std::strtof(s, e); }, always);
+  return convert_text(
+      "stof", text, position, [](char const* s, char** e) { return std::strtof(s, e); }, always);
 }
 double stod(String const& text, std::size_t* position) {
-  return convert_text("stod", text, position, [](char const* s, char** e) { return std::strtod(s, e); }, always);
+  return convert_text(
+      "stod", text, position, [](char const* s, char** e) { return std::strtod(s, e); }, always);
 }
 double stold(String const& text, std::size_t* position) {
-  return static_cast<double>(
-      convert_text("stold", text, position, [](char const* s, char** e) { return std::strtold(s, e); }, always));
+  return static_cast<double>(convert_text(
+      "stold", text, position, [](char const* s, char** e) { return std::strtold(s, e); }, always));
 }
 
 }  // namespace ara::core

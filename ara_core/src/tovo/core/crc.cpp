@@ -45,9 +45,11 @@ constexpr typename P::reg table_entry(unsigned index) noexcept {
 template <class P, std::size_t Slices>
 constexpr std::array<std::array<typename P::reg, 256>, Slices> make_tables() noexcept {
   std::array<std::array<typename P::reg, 256>, Slices> t{};
-  for (unsigned i = 0; i < 256; ++i) t[0][i] = table_entry<P>(i);
+  for (unsigned i = 0; i < 256; ++i)
+    t[0][i] = table_entry<P>(i);
   for (std::size_t s = 1; s < Slices; ++s) {
-    for (unsigned i = 0; i < 256; ++i) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFFU];
+    for (unsigned i = 0; i < 256; ++i)
+      t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFFU];
   }
   return t;
 }
