@@ -70,7 +70,8 @@ std::string get_full_adaptive_runstate_dir() { return full(Directory_type::adapt
 std::string get_install_prefix() { return "/usr"; }
 std::string get_adaptive_dir() { return "adaptive"; }
 
-std::string join_path(std::vector<std::string> elements) {
+// The elements are taken by value: the signature is shared with the OS-call double.
+std::string join_path(std::vector<std::string> elements) {  // NOLINT(performance-unnecessary-value-param)
   std::string path;
   for (std::string const& element : elements) {
     path += element;
