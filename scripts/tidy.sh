@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (the checks of .clang-tidy) over our own sources in BUILD_DIR's
+# compile_commands.json: not googletest, nothing under build/. Exits non-zero on a finding.
+# Usage: scripts/tidy.sh BUILD_DIR [JOBS]
+set -euo pipefail
+build=${1:?usage: scripts/tidy.sh BUILD_DIR [JOBS]}
+jobs=${2:-$(nproc)}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$build" && pwd)
+[[ -f $build/compile_commands.json ]] || { echo "tidy.sh: no compile_commands.json in $build" >&2; exit 2; }
+runner=$(command -v run-clang-tidy || command -v run-clang-tidy-14) ||
+  { echo "tidy.sh: run-clang-tidy is missing (package clang-tidy)" >&2; exit 2; }
+
+# Sources: files of the tree outside build folders. Headers: those under an inc/, src/ or
+# test/ folder of the tree, so that third-party headers stay out.
+esc() { printf '%s' "$1" | sed 's/[][\.^$*+?(){}|]/\\&/g'; }
+files="^$(esc "$root")/(?!build/)"
+headers="^$(esc "$root")/.*/(inc|src|test)/"
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if "$runner" -quiet -p "$build" -j "$jobs" -header-filter="$headers" "$files" >"$log" 2>&1; then
+  echo "tidy: clean"
+else
+  # Show the findings, not the per-file command lines and warning counts.
+  sed 's/\x1b\[[0-9;]*m//g' "$log" |
+    grep -v -E '^(clang-tidy|[0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter)' || true
+  echo "tidy: findings above" >&2
+  exit 1
+fi
