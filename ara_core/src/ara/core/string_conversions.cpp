@@ -27,9 +27,10 @@ String format(Print print) {
 /// outside `fits` is out_of_range, both naming `function`.
 template <class Convert, class Fits>
 auto convert_text(char const* function, String const& text, std::size_t* position, Convert convert, Fits fits) {
-  std::string const copy{text.c_str()};
+  std::string copy{text.c_str()};
   char const* begin = copy.c_str();
-  char* end = nullptr;
+  // strtol leaves the end untouched for a base it rejects: that is "nothing consumed".
+  char* end = copy.data();
   int const saved_errno = errno;
   errno = 0;
   auto const value = convert(begin, &end);
