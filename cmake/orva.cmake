@@ -6,6 +6,10 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(ORVA_ALL_FLAVOURS 19-03 20-11)
+# Every library names all that it needs (-Wl,--no-undefined). Off only where the
+# toolchain leaves symbols to the program: Clang's sanitizer runtimes are linked into
+# the executable, not into each library.
+option(ORVA_NO_UNDEFINED "Link libraries with -Wl,--no-undefined" ON)
 set(ORVA_DEFAULT_SOVERSION 2)
 
 # Strict warnings for our own code; errors only where ORVA_WERROR is on (our presets),
@@ -100,6 +104,7 @@ function(orva_library name)
       ORVA_KIND library
       ORVA_FLAVOUR "${flavour}"
       ORVA_FLAVOUR_MACRO ${arg_FLAVOUR_MACRO}
+      ORVA_COMPONENT ${arg_COMPONENT}
       INSTALL_RPATH "$ORIGIN")
     set_property(TARGET ${target} APPEND PROPERTY EXPORT_PROPERTIES ORVA_KIND ORVA_FLAVOUR ORVA_FLAVOUR_MACRO)
     target_include_directories(${target}
@@ -112,7 +117,9 @@ function(orva_library name)
       set(cflags "-D${arg_FLAVOUR_MACRO}=${number}")
     endif()
     target_link_libraries(${target} PRIVATE orva_warnings)
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    if(ORVA_NO_UNDEFINED)
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
 
     set(requires "")
     set(extra_libs "")
@@ -220,15 +227,33 @@ function(orva_benchmark area)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
 endfunction()
 
-# orva_fuzzer(<name> SOURCES ... [LINKS ...])
-# A libFuzzer target fuzz/<name>_fuzz, built in the fuzz preset; fuzz/<name>.dict and a
-# seed folder fuzz/corpus/<name>/ are used when present.
+# orva_fuzzer(<name> [FLAVOURS ...] SOURCES ... [LINKS ...])
+# A libFuzzer target fuzzers/<name>_fuzz (with FLAVOURS, one per flavour:
+# fuzzers/<name>-<flavour>_fuzz), built in the fuzz preset; a seed folder
+# fuzz/corpus/<name>/ is used when present, by every flavour.
 function(orva_fuzzer name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
-  set(target ${name}_fuzz)
-  add_executable(${target} ${arg_SOURCES})
-  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
-  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${target} PRIVATE orva_warnings ${arg_LINKS})
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FLAVOURS;SOURCES;LINKS")
+  set(flavours ${arg_FLAVOURS})
+  if(NOT flavours)
+    set(flavours none)
+  endif()
+  foreach(flavour IN LISTS flavours)
+    if(flavour STREQUAL "none")
+      set(flavour "")
+      set(target ${name}_fuzz)
+    else()
+      set(target ${name}-${flavour}_fuzz)
+    endif()
+    add_executable(${target} ${arg_SOURCES})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${target} PRIVATE orva_warnings)
+    foreach(item IN LISTS arg_LINKS)
+      _orva_resolve_link(${item} "${flavour}" resolved pc)
+      if(resolved)
+        target_link_libraries(${target} PRIVATE ${resolved})
+      endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+  endforeach()
 endfunction()
