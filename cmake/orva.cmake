@@ -207,12 +207,17 @@ function(orva_test name)
       _orva_flavour_number(${flavour} number)
       target_compile_definitions(${target} PRIVATE ORVA_TEST_FLAVOUR=${number})
     endif()
+    set(labels ${arg_LABELS} ${flavour})
+    set(label_property "")
+    if(labels)
+      set(label_property LABELS "${labels}")
+    endif()
     gtest_discover_tests(${target}
       EXTRA_ARGS ${filter}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${target}:"
-      PROPERTIES LABELS "${arg_LABELS};${flavour}" TIMEOUT 120)
+      PROPERTIES ${label_property} TIMEOUT 120)
   endforeach()
 endfunction()
 
