@@ -1,0 +1,143 @@
+// Holds every built library against tests/link_graph.txt: its SONAME is
+// lib<name>.so.<version> (the version from tests/soversions.txt, else 2), and the
+// libraries of this tree that it needs are exactly those of its row.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "elf_dynamic.h"
+
+namespace {
+
+using orva::tests::Elf_dynamic;
+using orva::tests::read_elf_dynamic;
+
+struct Built_library {
+  std::string name;
+  std::string component;
+  std::string path;
+};
+
+/// The lines of a table file without comments and blank lines, split at blanks.
+std::vector<std::vector<std::string>> read_table(char const* path) {
+  std::ifstream in{path};
+  EXPECT_TRUE(in) << "cannot read " << path;
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words{line};
+    std::vector<std::string> row{std::istream_iterator<std::string>{words}, std::istream_iterator<std::string>{}};
+    if (!row.empty()) rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<Built_library> built_libraries() {
+  std::vector<Built_library> libraries;
+  for (auto const& row : read_table(ORVA_BUILT_LIBRARIES)) {
+    EXPECT_EQ(row.size(), 3U) << "malformed line in " << ORVA_BUILT_LIBRARIES;
+    if (row.size() == 3) libraries.push_back({row[0], row[1], row[2]});
+  }
+  return libraries;
+}
+
+/// "libtovo_core-19-03.so.2" -> "tovo_core-19-03"; "libz.so.1" -> "z".
+std::string stem(std::string const& file) {
+  std::string name = file.rfind("lib", 0) == 0 ? file.substr(3) : file;
+  return name.substr(0, name.find(".so"));
+}
+
+std::string joined(std::set<std::string> const& names) {
+  std::string text;
+  for (auto const& n : names)
+    text += (text.empty() ? "" : " ") + n;
+  return text.empty() ? "(nothing)" : text;
+}
+
+class LinkGraph : public testing::Test {
+ protected:
+  void SetUp() override {
+    libraries_ = built_libraries();
+    ASSERT_FALSE(libraries_.empty()) << ORVA_BUILT_LIBRARIES << " lists no library";
+    for (auto const& l : libraries_)
+      ours_.insert(l.name);
+    for (auto const& row : read_table(ORVA_LINK_GRAPH)) {
+      EXPECT_TRUE(rows_.emplace(row[0], std::set<std::string>(row.begin() + 1, row.end())).second)
+          << "tests/link_graph.txt has two rows for " << row[0];
+    }
+    for (auto const& row : read_table(ORVA_SOVERSIONS)) {
+      ASSERT_EQ(row.size(), 2U) << "malformed line in tests/soversions.txt";
+      soversions_[row[0]] = row[1];
+    }
+  }
+
+  std::vector<Built_library> libraries_;
+  std::set<std::string> ours_;
+  std::map<std::string, std::set<std::string>> rows_;
+  std::map<std::string, std::string> soversions_;
+};
+
+TEST_F(LinkGraph, EveryLibraryHasItsSonameAndTheLinksOfItsRow) {
+  for (auto const& library : libraries_) {
+    auto const row = rows_.find(library.name);
+    // The platform stand-ins are not deliverables: they need a row only to have one checked.
+    if (row == rows_.end()) {
+      if (library.component != "platform") ADD_FAILURE() << "tests/link_graph.txt has no row for " << library.name;
+      continue;
+    }
+    Elf_dynamic dynamic;
+    std::string error;
+    if (!read_elf_dynamic(library.path, dynamic, error)) {
+      ADD_FAILURE() << error;
+      continue;
+    }
+    auto const version = soversions_.count(library.name) != 0 ? soversions_.at(library.name) : "2";
+    EXPECT_EQ(dynamic.soname, "lib" + library.name + ".so." + version) << "SONAME of " << library.path;
+
+    // What it needs among our libraries, and whatever else its row names.
+    std::set<std::string> needed;
+    for (auto const& file : dynamic.needed) {
+      std::string const name = stem(file);
+      if (ours_.count(name) != 0 || row->second.count(name) != 0) needed.insert(name);
+    }
+    if (needed != row->second) {
+      ADD_FAILURE() << "the row \"" << library.name << " " << joined(row->second)
+                    << "\" of tests/link_graph.txt differs from the library, which needs: " << joined(needed);
+    }
+  }
+}
+
+TEST_F(LinkGraph, EveryRowNamesABuiltLibrary) {
+  for (auto const& [name, needs] : rows_) {
+    EXPECT_EQ(ours_.count(name), 1U) << "tests/link_graph.txt has a row for " << name
+                                     << ", which the build does not make";
+  }
+}
+
+TEST(ElfDynamic, ReadsTheNeededLibrariesOfThisProgram) {
+  Elf_dynamic dynamic;
+  std::string error;
+  ASSERT_TRUE(read_elf_dynamic("/proc/self/exe", dynamic, error)) << error;
+  EXPECT_TRUE(dynamic.soname.empty());
+  EXPECT_TRUE(std::any_of(dynamic.needed.begin(), dynamic.needed.end(), [](std::string const& n) {
+    return n.rfind("libgtest.so", 0) == 0;
+  })) << "this program links googletest";
+}
+
+TEST(ElfDynamic, RefusesWhatIsNotAnElfObject) {
+  Elf_dynamic dynamic;
+  std::string error;
+  EXPECT_FALSE(read_elf_dynamic(ORVA_LINK_GRAPH, dynamic, error));
+  EXPECT_NE(error.find("not an ELF file"), std::string::npos) << error;
+  EXPECT_FALSE(read_elf_dynamic("/nonexistent/libnothing.so", dynamic, error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
+}  // namespace
