@@ -1,10 +1,11 @@
 # A thin layer over CMakePresets.json. Each target first installs what it needs.
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 10
 DEPS    = scripts/deps.sh
 CTEST   = ctest --parallel $(JOBS)
 
-.PHONY: all build demo test check bench install format format-check tidy \
+.PHONY: all build demo test check bench install format format-check tidy headers \
         check-aarch64 check-asan check-tsan check-fuzz clean
 
 all: build
@@ -22,7 +23,9 @@ test: build
 	@$(DEPS) test
 	$(CTEST) --preset default
 
-check: format-check tidy check-aarch64 check-asan check-tsan check-fuzz
+# What CI adds to the tests: style, static analysis, the Arm build under qemu-user, the
+# sanitizers and a short run of every fuzzer.
+check: format-check tidy headers check-aarch64 check-asan check-tsan check-fuzz
 
 format:
 	@$(DEPS) check
@@ -35,6 +38,11 @@ format-check:
 tidy: build
 	@$(DEPS) check
 	scripts/tidy.sh build/default $(JOBS)
+
+headers:
+	@$(DEPS) build check
+	cmake --preset default >/dev/null
+	scripts/check_headers.sh build/default $(JOBS)
 
 check-aarch64:
 	@$(DEPS) build test check
@@ -58,13 +66,13 @@ check-fuzz:
 	@$(DEPS) build check
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
-	scripts/fuzz.sh build/fuzz $${FUZZ_SECONDS:-10}
+	scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 bench:
 	@$(DEPS) build bench
-	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS)
-	scripts/bench.sh build/release
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench -j $(JOBS)
+	scripts/bench.sh build/bench
 
 install:
 	@$(DEPS) build

@@ -17,7 +17,8 @@ prefix=$work/moved
 
 echo "== find_package(orva)"
 toolchain_args=()
-[[ -n $toolchain ]] && toolchain_args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$prefix")
+# A cross toolchain searches packages only below its sysroot: name the package's folder.
+[[ -n $toolchain ]] && toolchain_args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -Dorva_DIR="$(dirname "$(find "$prefix" -name orvaConfig.cmake -print -quit)")")
 run cmake -S "$consumer" -B "$work/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   "${toolchain_args[@]}" >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
