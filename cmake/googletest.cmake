@@ -21,6 +21,7 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${ORVA_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 unset(BUILD_SHARED_LIBS)
 
+set_property(GLOBAL APPEND PROPERTY ORVA_EXPORT_COMPONENTS googletest)
 set(requires_gtest "")
 set(requires_gmock "orva-gtest")
 set(requires_gtest_main "orva-gtest")
@@ -30,7 +31,7 @@ foreach(lib gtest gmock gtest_main gmock_main)
     EXPORT_NAME ${lib} INSTALL_RPATH "$ORIGIN" CXX_CLANG_TIDY "" EXCLUDE_FROM_ALL OFF)
   target_compile_options(${lib} PRIVATE -w)
   add_library(orva_gtest::${lib} ALIAS ${lib})
-  install(TARGETS ${lib} EXPORT orva-targets COMPONENT googletest
+  install(TARGETS ${lib} EXPORT orva-googletest-targets COMPONENT googletest
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   set(requires ${requires_${lib}})
   configure_file(${ORVA_CMAKE_DIR}/gtest.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/orva-${lib}.pc @ONLY)

@@ -135,7 +135,8 @@ function(orva_library name)
       endif()
     endforeach()
 
-    install(TARGETS ${target} EXPORT orva-targets COMPONENT ${arg_COMPONENT}
+    set_property(GLOBAL APPEND PROPERTY ORVA_EXPORT_COMPONENTS ${arg_COMPONENT})
+    install(TARGETS ${target} EXPORT orva-${arg_COMPONENT}-targets COMPONENT ${arg_COMPONENT}
       LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
     list(JOIN requires " " requires)
     list(JOIN extra_libs " " extra_libs)
