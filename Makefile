@@ -13,6 +13,7 @@ all: build
 build:
 	@$(DEPS) build
 	cmake --preset default >/dev/null
+	@ln -sf build/default/compile_commands.json compile_commands.json  # for editors and clangd
 	cmake --build --preset default -j $(JOBS)
 
 demo: build
