@@ -67,12 +67,14 @@ check-fuzz:
 	@$(DEPS) build check
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
+	scripts/tidy.sh build/fuzz $(JOBS) fuzz
 	scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 bench:
 	@$(DEPS) build bench
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench -j $(JOBS)
+	scripts/tidy.sh build/bench $(JOBS) benchmarks
 	scripts/bench.sh build/bench
 
 install:
