@@ -18,7 +18,6 @@ using tovo::core::Result;
 struct NoDefault {
   explicit NoDefault(int v) : value{v} {}
   int value;
-  friend bool operator==(NoDefault a, NoDefault b) { return a.value == b.value; }
 };
 
 static_assert(std::is_default_constructible_v<Result<void>>);
