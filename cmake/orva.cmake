@@ -208,17 +208,20 @@ function(orva_test name)
       _orva_flavour_number(${flavour} number)
       target_compile_definitions(${target} PRIVATE ORVA_TEST_FLAVOUR=${number})
     endif()
+    # A test that starts another of our programs puts this command before it: the
+    # emulator in a cross build (qemu-user cannot follow an exec), nothing on the host.
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    target_compile_definitions(${target} PRIVATE "ORVA_TEST_EMULATOR=\"${emulator}\"")
     set(labels ${arg_LABELS} ${flavour})
-    set(label_property "")
-    if(labels)
-      set(label_property LABELS "${labels}")
+    if(NOT labels)
+      set(labels unflavoured)
     endif()
     gtest_discover_tests(${target}
       EXTRA_ARGS ${filter}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${target}:"
-      PROPERTIES ${label_property} TIMEOUT 120)
+      PROPERTIES LABELS "${labels}" TIMEOUT 120)
   endforeach()
 endfunction()
 

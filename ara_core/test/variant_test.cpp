@@ -1,6 +1,128 @@
 #include "ara/core/variant.h"
+
 #include <gtest/gtest.h>
-TEST(Variant, Placeholder) {
-  ara::core::Variant<int, double> v{1};
-  EXPECT_EQ(v.index(), 0u);
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "test_support.h"
+#include "tovo/core/error_code.h"
+
+namespace {
+
+using ara::core::Monostate;
+using ara::core::Variant;
+
+// Counts live instances, so that each test can see that every alternative it made was destroyed.
+struct Tracked {
+  static inline int alive = 0;
+  int value;
+  explicit Tracked(int v) : value{v} { ++alive; }
+  Tracked(Tracked const& o) : value{o.value} { ++alive; }
+  Tracked(Tracked&& o) noexcept : value{o.value} { ++alive; }
+  Tracked& operator=(Tracked const&) = default;
+  Tracked& operator=(Tracked&&) noexcept = default;
+  ~Tracked() { --alive; }
+  friend bool operator==(Tracked const& a, Tracked const& b) { return a.value == b.value; }
+};
+
+struct ThrowingDestructor {
+  ~ThrowingDestructor() noexcept(false) { throw std::runtime_error{"from a destructor"}; }
+};
+
+class VariantTest : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_EQ(Tracked::alive, 0); }
+};
+
+TEST_F(VariantTest, LaysOutASignedIndexThenTheStorage) {
+  Variant<Monostate, std::int32_t, double> v{std::in_place_index<1>, 0x12345678};
+  EXPECT_EQ(sizeof v, 16U);
+  EXPECT_EQ(orva_test::read_at<std::int64_t>(v, 0), 1);
+  EXPECT_EQ(orva_test::read_at<std::int32_t>(v, 8), 0x12345678);
+  v.destroy_value();
+  EXPECT_EQ(orva_test::read_at<std::int64_t>(v, 0), -1);
 }
+
+TEST_F(VariantTest, DestroyValueEndsTheAlternativeOnceAndLeavesItValueless) {
+  Variant<Tracked, std::string> v{Tracked{3}};
+  ASSERT_EQ(Tracked::alive, 1);
+  v.destroy_value();
+  EXPECT_EQ(Tracked::alive, 0);
+  EXPECT_TRUE(v.valueless_by_exception());
+  v.destroy_value();
+  EXPECT_EQ(v.index(), ara::core::variant_npos);
+}
+
+TEST_F(VariantTest, DestroyValueDropsAStandardExceptionFromTheDestructor) {
+  Variant<Monostate, ThrowingDestructor> v{std::in_place_index<1>};
+  v.destroy_value();
+  EXPECT_TRUE(v.valueless_by_exception());
+}
+
+TEST_F(VariantTest, MoveAssignmentFollowsBothSidesState) {
+  using V = Variant<Tracked, std::string>;
+  {  // valueless onto valueless
+    V a{Tracked{1}}, b{Tracked{2}};
+    a.destroy_value();
+    b.destroy_value();
+    a = std::move(b);
+    EXPECT_TRUE(a.valueless_by_exception());
+  }
+  {  // valueless onto a value: the target's value is destroyed
+    V a{Tracked{1}}, b{std::string{"x"}};
+    b.destroy_value();
+    a = std::move(b);
+    EXPECT_TRUE(a.valueless_by_exception());
+    EXPECT_EQ(Tracked::alive, 0);
+  }
+  {  // same alternative: assigned in place
+    V a{Tracked{1}}, b{Tracked{2}};
+    a = std::move(b);
+    EXPECT_EQ(ara::core::get<0>(a).value, 2);
+  }
+  {  // other alternative: destroyed, then constructed
+    V a{Tracked{1}}, b{std::string{"text"}};
+    a = std::move(b);
+    EXPECT_EQ(Tracked::alive, 0);
+    EXPECT_EQ(ara::core::get<std::string>(a), "text");
+  }
+  {  // a value onto a valueless target
+    V a{Tracked{1}}, b{Tracked{5}};
+    a.destroy_value();
+    a = std::move(b);
+    EXPECT_EQ(ara::core::get<Tracked>(a).value, 5);
+  }
+}
+
+TEST_F(VariantTest, CopiesComparesAndHoldsMoveOnlyValues) {
+  Variant<Tracked, std::string> a{Tracked{7}};
+  Variant<Tracked, std::string> b{a};
+  EXPECT_EQ(Tracked::alive, 2);
+  EXPECT_EQ(a, b);
+  b = std::string{"seven"};
+  EXPECT_NE(a, b);
+  a = b;
+  EXPECT_EQ(a, b);
+
+  Variant<std::unique_ptr<int>, int> owner{std::make_unique<int>(4)};
+  Variant<std::unique_ptr<int>, int> moved{std::move(owner)};
+  EXPECT_EQ(*ara::core::get<0>(moved), 4);
+}
+
+TEST_F(VariantTest, WrongOrMissingAlternativeThrowsBadVariantAccess) {
+  Variant<int, std::string> v{42};
+  EXPECT_THROW(static_cast<void>(ara::core::get<std::string>(v)), ara::core::bad_variant_access);
+  EXPECT_EQ(ara::core::get_if<1>(&v), nullptr);
+  EXPECT_EQ(ara::core::visit([](auto const& x) { return sizeof x; }, v), sizeof(int));
+  v.destroy_value();
+  try {
+    ara::core::visit([](auto const&) {}, v);
+    FAIL() << "visiting a valueless variant must throw";
+  } catch (ara::core::bad_variant_access const& e) {
+    EXPECT_STREQ(e.what(), "bad_variant_access");
+  }
+}
+
+}  // namespace
