@@ -101,7 +101,7 @@ TEST(Promise, AMovedFromPromiseTakesResultsSilently) {
   Promise<int> promise;
   auto future = promise.get_future();
   Promise<int> taken{std::move(promise)};
-  EXPECT_NO_THROW(promise.set_t_value(1));  // NOLINT(bugprone-use-after-move): the behaviour under test
+  EXPECT_NO_THROW(promise.set_t_value(1));  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move): under test
   EXPECT_NO_THROW(promise.set_t_value(2));  // NOLINT(bugprone-use-after-move)
   taken.set_t_value(3);
   EXPECT_EQ(future.get().Value(), 3);

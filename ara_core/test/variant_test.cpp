@@ -28,6 +28,7 @@ struct Tracked {
 };
 
 struct ThrowingDestructor {
+  // NOLINTNEXTLINE(bugprone-exception-escape): a destructor that throws is the case under test
   ~ThrowingDestructor() noexcept(false) { throw std::runtime_error{"from a destructor"}; }
 };
 
