@@ -51,7 +51,11 @@ TEST(StringToNumber, GivesTheValueAndTheConsumedLength) {
   EXPECT_EQ(ara::core::stoul(ara::core::String{"0x10"}, nullptr, 0), 16U);
   EXPECT_DOUBLE_EQ(ara::core::stold(ara::core::String{"2.5"}), 2.5);
   // The text ends at its first NUL.
-  EXPECT_EQ(ara::core::stoi(ara::core::String{std::string("7\0" "8", 3)}, &position), 7);
+  EXPECT_EQ(ara::core::stoi(ara::core::String{std::string("7\0"
+                                                          "8",
+                                                          3)},
+                            &position),
+            7);
   EXPECT_EQ(position, 1U);
 }
 

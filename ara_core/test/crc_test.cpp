@@ -19,7 +19,8 @@ struct Params {
 
 std::uint32_t reflect(std::uint32_t v, int bits) {
   std::uint32_t r = 0;
-  for (int i = 0; i < bits; ++i) r |= ((v >> i) & 1U) << (bits - 1 - i);
+  for (int i = 0; i < bits; ++i)
+    r |= ((v >> i) & 1U) << (bits - 1 - i);
   return r;
 }
 
@@ -47,19 +48,27 @@ struct Routine {
 };
 
 Routine const routines[] = {
-    {"CRC8", {8, 0x1D, 0xFF, 0xFF, false}, 0x4B,
+    {"CRC8",
+     {8, 0x1D, 0xFF, 0xFF, false},
+     0x4B,
      [](std::uint8_t const* d, std::uint32_t n, std::uint32_t s, bool f) -> std::uint32_t {
        return SCrc_CalculateCRC8(d, n, static_cast<std::uint8_t>(s), f);
      }},
-    {"CRC8H2F", {8, 0x2F, 0xFF, 0xFF, false}, 0xDF,
+    {"CRC8H2F",
+     {8, 0x2F, 0xFF, 0xFF, false},
+     0xDF,
      [](std::uint8_t const* d, std::uint32_t n, std::uint32_t s, bool f) -> std::uint32_t {
        return SCrc_CalculateCRC8H2F(d, n, static_cast<std::uint8_t>(s), f);
      }},
-    {"CRC16", {16, 0x1021, 0xFFFF, 0, false}, 0x29B1,
+    {"CRC16",
+     {16, 0x1021, 0xFFFF, 0, false},
+     0x29B1,
      [](std::uint8_t const* d, std::uint32_t n, std::uint32_t s, bool f) -> std::uint32_t {
        return SCrc_CalculateCRC16(d, n, static_cast<std::uint16_t>(s), f);
      }},
-    {"CRC32P4", {32, 0xF4ACFB13, 0xFFFFFFFF, 0xFFFFFFFF, true}, 0x1697D06A,
+    {"CRC32P4",
+     {32, 0xF4ACFB13, 0xFFFFFFFF, 0xFFFFFFFF, true},
+     0x1697D06A,
      [](std::uint8_t const* d, std::uint32_t n, std::uint32_t s, bool f) { return SCrc_CalculateCRC32P4(d, n, s, f); }},
 };
 
@@ -77,7 +86,8 @@ TEST(Crc, GivesTheCheckValueInOneCallAndInPieces) {
 TEST(Crc, AgreesWithTheBitwiseReferenceAtEveryShortLengthAndAlignment) {
   std::vector<std::uint8_t> data(100);
   std::iota(data.begin(), data.end(), std::uint8_t{0x5A});
-  for (auto& b : data) b = static_cast<std::uint8_t>(b * 167U + 13U);
+  for (auto& b : data)
+    b = static_cast<std::uint8_t>(b * 167U + 13U);
   for (Routine const& r : routines) {
     for (std::size_t offset = 0; offset < 16; ++offset) {
       for (std::size_t length = 0; offset + length <= 80; ++length) {

@@ -25,26 +25,27 @@ TEST(ErrcTables, GiveEachTextExactlyAndAFallbackForUnknownCodes) {
       {future_errc_util::errc_to_string, 100, "Unknown error code type"},
   };
 #if ORVA_TEST_FLAVOUR == 1903
-  cases.insert(cases.end(), {
-                                {posix_errc_util::errc_to_string, 91, "PosixErrc::wrong_protocol_type "},
-                                {posix_errc_util::errc_to_string, 201, "PosixErrc::operation_would_block"},
-                                {posix_errc_util::errc_to_string, 202, "PosixErrc::not_supported"},
-                                {posix_errc_util::errc_to_string, 2, "PosixErrc::no_such_file_or_directory"},
-                                {posix_errc_util::errc_to_string, 0, "Unknown error code type"},
-                                {instance_specifier_errc_util::errc_to_string, 1,
-                                 "InstanceSpecifierErrc::invalid_specifier"},
-                                {instance_specifier_errc_util::errc_to_string, 2, "Unknown error code type"},
-                            });
+  cases.insert(cases.end(),
+               {
+                   {posix_errc_util::errc_to_string, 91, "PosixErrc::wrong_protocol_type "},
+                   {posix_errc_util::errc_to_string, 201, "PosixErrc::operation_would_block"},
+                   {posix_errc_util::errc_to_string, 202, "PosixErrc::not_supported"},
+                   {posix_errc_util::errc_to_string, 2, "PosixErrc::no_such_file_or_directory"},
+                   {posix_errc_util::errc_to_string, 0, "Unknown error code type"},
+                   {instance_specifier_errc_util::errc_to_string, 1, "InstanceSpecifierErrc::invalid_specifier"},
+                   {instance_specifier_errc_util::errc_to_string, 2, "Unknown error code type"},
+               });
 #else
-  cases.insert(cases.end(), {
-                                {core_errc_util::errc_to_string, 22, "an invalid argument was passed to a function"},
-                                {core_errc_util::errc_to_string, 137,
-                                 "given string is not a valid model element shortname"},
-                                {core_errc_util::errc_to_string, 138, "missing or invalid path to model element"},
-                                {core_errc_util::errc_to_string, 1, "Unknown error code type"},
-                            });
+  cases.insert(cases.end(),
+               {
+                   {core_errc_util::errc_to_string, 22, "an invalid argument was passed to a function"},
+                   {core_errc_util::errc_to_string, 137, "given string is not a valid model element shortname"},
+                   {core_errc_util::errc_to_string, 138, "missing or invalid path to model element"},
+                   {core_errc_util::errc_to_string, 1, "Unknown error code type"},
+               });
 #endif
-  for (Lookup const& c : cases) EXPECT_STREQ(c.lookup(c.value), c.text) << c.value;
+  for (Lookup const& c : cases)
+    EXPECT_STREQ(c.lookup(c.value), c.text) << c.value;
 }
 
 TEST(FutureErrorDomain, NamesItselfAndThrowsItsException) {

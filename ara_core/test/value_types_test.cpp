@@ -75,7 +75,8 @@ TEST(Span, ViewsContainersAndSubranges) {
   EXPECT_EQ(all.first(2).back(), 2);
   EXPECT_EQ(all.last(1)[0], 5);
   int sum = 0;
-  for (int v : all) sum += v;
+  for (int v : all)
+    sum += v;
   EXPECT_EQ(sum, 15);
   all[0] = 9;
   EXPECT_EQ(values[0], 9);

@@ -59,7 +59,8 @@ TEST(Directories, AnyOtherVariantIsRelativeAndAnUnknownKindIsEmpty) {
 TEST(JoinPath, PutsOneSlashBetweenElementsAndNormalisesNothing) {
   std::pair<std::vector<std::string>, char const*> const cases[] = {
       {{"a", "b"}, "a/b"}, {{"a/", "b"}, "a//b"}, {{""}, ""}, {{}, ""}, {{"/x", "", "y"}, "/x//y"}};
-  for (auto const& [elements, joined] : cases) EXPECT_EQ(common::join_path(elements), joined);
+  for (auto const& [elements, joined] : cases)
+    EXPECT_EQ(common::join_path(elements), joined);
 }
 
 TEST(ExecutablePath, IsThisProgram) {
@@ -73,7 +74,8 @@ TEST(ExecutablePath, LongerThanTheFirstBufferComesBackWhole) {
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   std::filesystem::path const root{pattern};
   std::filesystem::path dir = root;
-  for (int i = 0; i < 6; ++i) dir /= std::string(60, static_cast<char>('a' + i));
+  for (int i = 0; i < 6; ++i)
+    dir /= std::string(60, static_cast<char>('a' + i));
   std::filesystem::create_directories(dir);
   std::filesystem::path const program = dir / "print_executable_path";
   std::filesystem::copy_file(ORVA_TEST_PRINT_EXECUTABLE_PATH, program);
@@ -83,7 +85,8 @@ TEST(ExecutablePath, LongerThanTheFirstBufferComesBackWhole) {
   std::string const command = std::string{ORVA_TEST_EMULATOR} + " " + program.string();
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char chunk[512];
-    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+      output.append(chunk, n);
     EXPECT_EQ(::pclose(pipe), 0);
   }
   std::filesystem::remove_all(root);
