@@ -57,6 +57,9 @@ TEST(PowerConnectorFactory, AFailedPathStaysFailed) {
   EXPECT_EQ(create("", path).Error().Value(), 1);
   std::filesystem::copy_file(TEST_PLUGIN, path);
   EXPECT_EQ(create("", path).Error().Value(), 1);
+  auto const text = directory + "/text.so";
+  std::ofstream{text} << "not a library";
+  EXPECT_EQ(create("", text).Error().Value(), 1);
   std::filesystem::remove_all(directory);
 }
 

@@ -97,8 +97,9 @@ TEST(ManifestHandler, FindsItsManifestByName) {
 TEST(ManifestHandler, MalformedOrDirectoryManifestsAreInvalid) {
   Scratch_directory scratch;
   scratch.write("orva_bad_manifest.json", "{\"a\":");
+  scratch.write("orva_empty_manifest.json", "");
   std::filesystem::create_directories(scratch.path() / "orva_dir_manifest.json");
-  for (char const* name : {"orva_bad_manifest", "orva_dir_manifest"}) {
+  for (char const* name : {"orva_bad_manifest", "orva_empty_manifest", "orva_dir_manifest"}) {
     Manifest_handler const handler{name};
     EXPECT_FALSE(handler.is_valid()) << name;
     EXPECT_TRUE(handler.get_config_file_path().has_value()) << name;
