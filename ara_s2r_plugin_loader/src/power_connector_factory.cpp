@@ -25,9 +25,11 @@ ORVA_FLAVOUR_NAMESPACE {
   }
   }  // namespace
 
+  // NOLINTBEGIN(performance-unnecessary-value-param): the factory's interface takes its arguments by value
   Created PowerConnectorFactory::createPowerConnector(
       std::string plugin_argument, std::function<void(PowerConnectorInterface::PowerState)> on_power_state,
       std::function<void(bool)> on_connection, std::string library_path) {
+    // NOLINTEND(performance-unnecessary-value-param)
     Power_connector_create_function* create = orva_s2r_power_create_ptr;
     if (!library_path.empty()) {
       auto& library = get_shared_lib_proxy(library_path);

@@ -22,9 +22,11 @@ class Fixed_connector final : public tovo::s2r::PowerConnectorInterface {
 #pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
 #endif
 extern "C" tovo::s2r::Power_connector_create_function orva_s2r_power_create;
+// NOLINTBEGIN(performance-unnecessary-value-param): the plug-in contract takes its arguments by value
 extern "C" std::unique_ptr<tovo::s2r::PowerConnectorInterface> orva_s2r_power_create(
     std::string argument, std::function<void(tovo::s2r::PowerConnectorInterface::PowerState)> /*on_power_state*/,
     std::function<void(bool)> on_connection) {
+  // NOLINTEND(performance-unnecessary-value-param)
   if (argument == "throw") throw std::invalid_argument{"refused"};
   if (argument == "none") return nullptr;
   on_connection(true);

@@ -74,6 +74,7 @@ TEST(ConfigurationProvider, LoadsEveryAcceptedMatch) {
   cfg::Configuration_provider provider{glob};
   auto streams = provider.load_configurations(scratch.path().string() + "/s/*");
   std::vector<std::string> texts;
+  texts.reserve(streams.size());
   for (auto const& s : streams)
     texts.push_back(text_of(s));
   std::sort(texts.begin(), texts.end());
@@ -95,7 +96,7 @@ TEST(ConfigurationProvider, AnUnreadableMatchGivesAFailedStream) {
 TEST(ConfigStream, GetStreamRewindsForEveryReader) {
   auto shared = std::make_shared<std::istringstream>("text");
   cfg::Config_stream const first{shared};
-  cfg::Config_stream const copy = first;
+  cfg::Config_stream const copy = first;  // NOLINT(performance-unnecessary-copy-initialization): copies share
   EXPECT_EQ(text_of(first), "text");
   EXPECT_EQ(text_of(copy), "text");
   std::string word;

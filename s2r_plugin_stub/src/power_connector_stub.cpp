@@ -80,9 +80,11 @@ void set_new_power_connector_instance_handler(std::function<void()> handler) {
   tovo::s2r::new_instance_handler() = std::move(handler);
 }
 
+// NOLINTBEGIN(performance-unnecessary-value-param): the plug-in contract takes its arguments by value
 std::unique_ptr<tovo::s2r::PowerConnectorInterface> orva_s2r_power_create(
     std::string /*plugin_argument*/, std::function<void(tovo::s2r::PowerConnectorInterface::PowerState)> on_power_state,
     std::function<void(bool)> on_connection) {
+  // NOLINTEND(performance-unnecessary-value-param)
   return std::make_unique<tovo::s2r::PowerConnectorStub>(get_power_connector_context(), std::move(on_power_state),
                                                          std::move(on_connection));
 }
