@@ -6,6 +6,11 @@
 
 namespace tovo::kiv::configuration::detail {
 
+// type() hands the library's kind through unchanged.
+static_assert(static_cast<int>(value_t::object) == static_cast<int>(json::value_t::object) &&
+              static_cast<int>(value_t::binary) == static_cast<int>(json::value_t::binary) &&
+              static_cast<int>(value_t::discarded) == static_cast<int>(json::value_t::discarded));
+
 namespace {
 // An explicit instantiation may name a private member: this one hands out a pointer to
 // the library iterator's container member.

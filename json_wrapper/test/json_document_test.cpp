@@ -53,6 +53,10 @@ TEST(JsonParse, RefusesNestingBeyond1024LevelsWithoutCrashing) {
     auto copy = document->get()->dump(-1, ' ', false);
     EXPECT_EQ(copy == "null", text.size() != 2048) << text.size();
   }
+  auto const deepest = nested(1024);
+  auto left = cfg::parse(deepest.cbegin(), deepest.cend());
+  auto right = cfg::parse(deepest.cbegin(), deepest.cend());
+  EXPECT_TRUE(left->get()->is_equal(*right->get()));
   std::istringstream deep{nested(1025)};
   EXPECT_TRUE(cfg::parse(deep)->get()->is_null());
 }
