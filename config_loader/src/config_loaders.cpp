@@ -15,7 +15,9 @@ ORVA_FLAVOUR_NAMESPACE {
 
   /// Empties the caller's argument vector into ours.
   std::vector<std::string> take_arguments(int& argc, char** argv) {
-    if (argc < 0 || (argc > 0 && argv == nullptr)) throw std::runtime_error{"process_argv: wrong arguments"};
+    bool const usable = argc == 0 || (argc > 0 && argv != nullptr &&
+                                      std::none_of(argv, argv + argc, [](char const* a) { return a == nullptr; }));
+    if (!usable) throw std::runtime_error{"process_argv: wrong arguments"};
     std::vector<std::string> arguments;
     arguments.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i) {

@@ -157,6 +157,11 @@ TEST(ServiceConfigLoader, RefusesBrokenArgumentVectors) {
     EXPECT_STREQ(e.what(), "process_argv: wrong arguments");
   }
   EXPECT_EQ(one, 1);
+  std::string program = "prog";
+  char* holes[] = {program.data(), nullptr};
+  int two = 2;
+  EXPECT_THROW(cfg::make_config_loader("svc", two, holes), std::runtime_error);
+  EXPECT_EQ(holes[0], program.data());
 }
 
 TEST(StreamConfigLoader, WrapsTheCallersStream) {

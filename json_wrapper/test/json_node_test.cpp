@@ -221,6 +221,14 @@ TEST(JsonNode, SetJsonReadsTheFirstTextOrKeepsTheValue) {
   }
 }
 
+TEST(JsonNode, SetJsonFromAStreamWithoutBufferKeepsTheValue) {
+  auto document = doc("[1]");
+  std::istream no_buffer{nullptr};
+  document->get()->set_json(no_buffer);
+  EXPECT_EQ(text_of(*document), "[1]");
+  EXPECT_TRUE(cfg::parse(no_buffer)->get()->is_null());
+}
+
 TEST(JsonNode, WritesThroughTheSentinelDoNothing) {
   auto discarded = cfg::construct_discarded_reference();
   discarded->set_value(1);

@@ -56,7 +56,7 @@ ORVA_FLAVOUR_NAMESPACE {
   /// working directory by `name`. Its string "/client_configuration", when present, is
   /// the pattern of the service configurations; otherwise every *.json of
   /// /etc/adaptive/<name>/. Throws std::runtime_error "process_argv: wrong arguments" for
-  /// a negative `argc` or a positive one with a null `argv`.
+  /// a negative `argc`, or a null `argv` or entry of it, before touching anything.
   std::unique_ptr<Service_config_loader> make_config_loader(std::string const& name, int& argc, char** argv);
 
   /// A loader over the caller's text; a null pointer gives `configuration_not_found`.

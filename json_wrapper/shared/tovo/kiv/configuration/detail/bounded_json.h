@@ -123,6 +123,7 @@ inline bool parse_strict(std::istream& in, nlohmann::json& out) {
 /// stream extraction reads it; the same flags as `parse_strict` afterwards.
 inline bool parse_first(std::istream& in, nlohmann::json& out) {
   bool parsed = false;
+  if (in.rdbuf() == nullptr) return false;
   try {
     Bounded_dom_builder builder{out};
     parsed = nlohmann::json::sax_parse(in, &builder, nlohmann::json::input_format_t::json, false, false) &&
