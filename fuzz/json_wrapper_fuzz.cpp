@@ -13,6 +13,17 @@
 namespace cfg = tovo::kiv::configuration;
 
 namespace {
+// Creating lookups grow arrays up to the index: keep indices small, as defined use does,
+// so that memory exhaustion stays out of the run.
+bool has_small_indices(std::string const& path) {
+  std::size_t digits = 0;
+  for (char c : path) {
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+    if (digits > 2) return false;
+  }
+  return true;
+}
+
 void walk(cfg::Json_node_intf& node) {
   auto end = node.end();
   std::size_t steps = 0;
@@ -58,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         current = current->get_value(index);
         break;
       case 5:
-        current = current->get_value(path);
+        if (has_small_indices(word)) current = current->get_value(path);
         break;
       case 6:
         try {
