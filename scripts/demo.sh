@@ -10,5 +10,10 @@ step "Validating instance specifiers with ara::core"
 "$build/examples/hello_core" a/b/c /a/b A_1 || fail "every specifier should be valid"
 if "$build/examples/hello_core" a//b 1a >/dev/null; then fail "invalid specifiers were accepted"; fi
 "$build/examples/hello_core" a//b 1a || true
+
+step "Reading a manifest and receiving a power-state change through the stub power plug-in"
+TALV_ORVA_GENERAL_CONFIG_PATH=examples/config "$build/examples/power_demo" ||
+  fail "power_demo should find examples/config/power_demo.json and receive suspend state 3"
+
 echo
 echo "demo: all steps passed"

@@ -1,0 +1,85 @@
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "tovo/s2r/power_connector_factory.h"
+
+namespace s2r = tovo::s2r;
+using Factory = s2r::PowerConnectorFactory;
+
+namespace {
+auto create(
+    std::string argument, std::string path, std::function<void(bool)> on_connection = [](bool) {}) {
+  return Factory::createPowerConnector(
+      std::move(argument), [](s2r::PowerConnectorInterface::PowerState) {}, std::move(on_connection), std::move(path));
+}
+}  // namespace
+
+TEST(PowerConnectorFactory, OpensAPluginOnceByPath) {
+  bool connected = false;
+  auto made = create("", TEST_PLUGIN, [&connected](bool c) { connected = c; });
+  ASSERT_TRUE(made.HasValue());
+  EXPECT_EQ(made.Value()->get_version(), 42);
+  EXPECT_TRUE(connected);
+  auto* proxy = s2r::get_shared_lib_proxy(TEST_PLUGIN).get();
+  ASSERT_TRUE(create("", TEST_PLUGIN).HasValue());
+  EXPECT_EQ(s2r::get_shared_lib_proxy(TEST_PLUGIN).get(), proxy);
+}
+
+TEST(PowerConnectorFactory, ReportsWhatWentWrong) {
+  auto const missing = create("", "/nonexistent/orva/plugin.so");
+  ASSERT_FALSE(missing.HasValue());
+  EXPECT_EQ(missing.Error().Value(), 1);
+  EXPECT_STREQ(missing.Error().Domain().Name(), "S2R");
+
+  auto const no_factory = create("", NOT_A_PLUGIN);
+  ASSERT_FALSE(no_factory.HasValue());
+  EXPECT_EQ(no_factory.Error().Value(), 2);
+  EXPECT_NE(s2r::get_shared_lib_proxy(NOT_A_PLUGIN)->handle(), nullptr);
+
+  auto const no_connector = create("none", TEST_PLUGIN);
+  ASSERT_FALSE(no_connector.HasValue());
+  EXPECT_EQ(no_connector.Error().Value(), 2);
+
+  auto const nothing_linked = create("", "");
+  ASSERT_FALSE(nothing_linked.HasValue());
+  EXPECT_EQ(nothing_linked.Error().Value(), 2);
+
+  EXPECT_THROW(static_cast<void>(create("throw", TEST_PLUGIN)), std::invalid_argument);
+}
+
+TEST(PowerConnectorFactory, AFailedPathStaysFailed) {
+  std::string directory = testing::TempDir() + "orva_s2r_XXXXXX";
+  ASSERT_NE(::mkdtemp(directory.data()), nullptr);
+  auto const path = directory + "/plugin.so";
+  EXPECT_EQ(create("", path).Error().Value(), 1);
+  std::filesystem::copy_file(TEST_PLUGIN, path);
+  EXPECT_EQ(create("", path).Error().Value(), 1);
+  auto const text = directory + "/text.so";
+  std::ofstream{text} << "not a library";
+  EXPECT_EQ(create("", text).Error().Value(), 1);
+  std::filesystem::remove_all(directory);
+}
+
+TEST(PowerConnectorErrorDomain, MessagesAndException) {
+  std::pair<int, char const*> const rows[] = {{0, "Unsupported error code."},
+                                              {1, "Shared library could not be loaded"},
+                                              {2, "Power_connector create function invalid"},
+                                              {3, "Unsupported error code."}};
+  auto const& domain = s2r::GetPowerConnectorErrorDomain();
+  EXPECT_EQ(domain.Id(), 0x07A000000000FFFFULL);
+  for (auto const& [code, text] : rows) {
+    EXPECT_STREQ(s2r::error_code_to_string(static_cast<s2r::Power_connector_errc>(code)), text);
+    EXPECT_STREQ(domain.Message(code), text);
+  }
+  tovo::core::Error_code const code{s2r::Power_connector_errc::create_function_invalid};
+  try {
+    code.ThrowAsException();
+    FAIL() << "did not throw";
+  } catch (s2r::Power_connector_exception const& e) {
+    EXPECT_STREQ(e.what(), "Power_connector create function invalid");
+    EXPECT_EQ(e.Error(), code);
+  }
+}

@@ -1,0 +1,123 @@
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "scratch_directory.h"
+#include "tovo/kiv/configuration/configuration_provider.h"
+
+namespace cfg = tovo::kiv::configuration;
+
+namespace {
+std::string text_of(cfg::Config_stream const& c) {
+  std::ostringstream out;
+  out << c.get_stream().rdbuf();
+  return out.str();
+}
+}  // namespace
+
+TEST(ConfigurationProvider, ParseUriSplitsAtTheLastSlashAndDot) {
+  struct Case {
+    char const* path;
+    bool accepted;
+    char const* directory;
+    char const* base_name;
+    char const* extension;
+  };
+  Case const cases[] = {
+      {"conf/app.json", true, "conf", "app", "json"},
+      {"/app.json", true, "/", "app", "json"},
+      {"conf/.json", true, "conf", "", "json"},
+      {"conf/app.", true, "conf", "app", ""},
+      {"conf/app.tar.gz", true, "conf", "app.tar", "gz"},
+      {"app.json", false, "", "", ""},
+      {"conf/app", false, "", "", ""},
+      {"conf.d/app", false, "", "", ""},
+  };
+  for (auto const& c : cases) {
+    auto metadata = cfg::Configuration_provider::parse_uri(c.path);
+    ASSERT_EQ(metadata.has_value(), c.accepted) << c.path;
+    if (!c.accepted) continue;
+    EXPECT_EQ(metadata->directory, c.directory) << c.path;
+    EXPECT_EQ(metadata->base_name, c.base_name) << c.path;
+    EXPECT_EQ(metadata->extension, c.extension) << c.path;
+  }
+}
+
+TEST(ConfigurationProvider, LoadsTheFirstPatternThatMatches) {
+  Scratch_directory scratch;
+  auto const dir = scratch.path().string();
+  scratch.write("b/app.json", "b");
+  cfg::Glob_wrapper const glob;
+  cfg::Configuration_provider provider{glob};
+  auto found = provider.load_configuration({dir + "/a/*.json", dir + "/b/*.json"});
+  ASSERT_TRUE(found.HasValue());
+  EXPECT_EQ(found.Value().get_metadata().directory, dir + "/b");
+  EXPECT_EQ(text_of(found.Value()), "b");
+
+  for (auto const& patterns : {std::vector<std::string>{}, std::vector<std::string>{dir + "/none*.json"}}) {
+    auto missing = provider.load_configuration(patterns);
+    ASSERT_FALSE(missing.HasValue());
+    EXPECT_EQ(missing.Error().Value(), 1);
+    EXPECT_STREQ(missing.Error().Domain().Name(), "Configuration loader");
+    EXPECT_EQ(std::string{missing.Error().Message().data()}, "Configuration not found");
+  }
+}
+
+TEST(ConfigurationProvider, LoadsEveryAcceptedMatch) {
+  Scratch_directory scratch;
+  scratch.write("s/one.json", "1");
+  scratch.write("s/two.json", "2");
+  std::filesystem::create_directories(scratch.path() / "s" / "noext");
+  cfg::Glob_wrapper const glob;
+  cfg::Configuration_provider provider{glob};
+  auto streams = provider.load_configurations(scratch.path().string() + "/s/*");
+  std::vector<std::string> texts;
+  texts.reserve(streams.size());
+  for (auto const& s : streams)
+    texts.push_back(text_of(s));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(ConfigurationProvider, AnUnreadableMatchGivesAFailedStream) {
+  Scratch_directory scratch;
+  std::filesystem::create_symlink(scratch.path() / "nowhere", scratch.path() / "dangling.json");
+  cfg::Glob_wrapper const glob;
+  cfg::Configuration_provider provider{glob};
+  auto found = provider.load_configuration({scratch.path().string() + "/*.json"});
+  ASSERT_TRUE(found.HasValue());
+  auto& stream = found.Value().get_stream();
+  EXPECT_FALSE(stream.good());
+  EXPECT_EQ(stream.get(), std::char_traits<char>::eof());
+}
+
+TEST(ConfigStream, GetStreamRewindsForEveryReader) {
+  auto shared = std::make_shared<std::istringstream>("text");
+  cfg::Config_stream const first{shared};
+  cfg::Config_stream const copy = first;  // NOLINT(performance-unnecessary-copy-initialization): copies share
+  EXPECT_EQ(text_of(first), "text");
+  EXPECT_EQ(text_of(copy), "text");
+  std::string word;
+  first.get_stream() >> word >> word;
+  EXPECT_TRUE(copy.get_stream().good());
+  EXPECT_EQ(copy.get_stream().tellg(), 0);
+  EXPECT_EQ(copy.get_metadata().directory, "");
+  EXPECT_EQ(copy.get_metadata().extension, ":stream:");
+  EXPECT_EQ(copy.get_metadata().base_name, "json");
+}
+
+TEST(ConfigLoaderErrorDomain, OneMessageForEveryCode) {
+  auto const& domain = cfg::GetConfigLoaderErrorDomain();
+  EXPECT_EQ(domain.Id(), 0xC00000007A000124ULL);
+  EXPECT_STREQ(domain.Message(7), "Configuration not found");
+  tovo::core::Error_code const code{cfg::Config_loader_errc::configuration_not_found};
+  try {
+    code.ThrowAsException();
+    FAIL() << "did not throw";
+  } catch (cfg::ConfigLoaderException const& e) {
+    EXPECT_STREQ(e.what(), "Configuration not found");
+    EXPECT_EQ(e.Error(), code);
+  }
+}

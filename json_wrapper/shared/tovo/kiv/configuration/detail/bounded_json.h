@@ -1,0 +1,140 @@
+#pragma once
+// Parsing of untrusted JSON text into nlohmann::json without exceptions, shared by the
+// libraries that read configuration text. Beyond nlohmann::json's own strict parser it
+// refuses nesting deeper than `max_json_depth` (deeper documents overflow the stack when
+// they are later copied, compared or dumped) and, in the strict stream form, any NUL byte
+// (the library takes one for the end of the input and would accept what follows it).
+
+#include <cstddef>
+#include <ios>
+#include <istream>
+#include <iterator>
+#include <new>
+#include <streambuf>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tovo::kiv::configuration::detail {
+
+inline constexpr std::size_t max_json_depth = 1024;
+
+/// The library's document builder with a limit on nesting.
+class Bounded_dom_builder {
+ public:
+  using json = nlohmann::json;
+  explicit Bounded_dom_builder(json& result) : dom_{result, false} {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(json::number_float_t v, json::string_t const& text) { return dom_.number_float(v, text); }
+  bool string(json::string_t& v) { return dom_.string(v); }
+  bool binary(json::binary_t& v) { return dom_.binary(v); }
+  bool start_object(std::size_t n) { return ++depth_ <= max_json_depth && dom_.start_object(n); }
+  bool key(json::string_t& v) { return dom_.key(v); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) { return ++depth_ <= max_json_depth && dom_.start_array(n); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, std::string const& token, Exception const& e) {
+    return dom_.parse_error(position, token, e);
+  }
+  bool is_errored() const { return dom_.is_errored(); }
+
+ private:
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  std::size_t depth_{0};
+};
+
+/// Reads a stream buffer for the parser. A NUL byte reads as 0x01, which is malformed
+/// wherever it stands in a JSON text; reaching the end is recorded for the caller.
+class Nul_refusing_reader {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = char const*;
+  using reference = char;
+
+  Nul_refusing_reader() = default;
+  Nul_refusing_reader(std::streambuf* buffer, bool* reached_end) : buffer_{buffer}, reached_end_{reached_end} {}
+
+  char operator*() const {
+    auto c = buffer_->sgetc();
+    return c == 0 ? '\x01' : traits::to_char_type(c);
+  }
+  Nul_refusing_reader& operator++() {
+    buffer_->sbumpc();
+    return *this;
+  }
+  bool operator==(Nul_refusing_reader const& other) const { return at_end() == other.at_end(); }
+  bool operator!=(Nul_refusing_reader const& other) const { return !(*this == other); }
+
+ private:
+  using traits = std::char_traits<char>;
+  bool at_end() const {
+    if (buffer_ == nullptr) return true;
+    if (!traits::eq_int_type(buffer_->sgetc(), traits::eof())) return false;
+    *reached_end_ = true;
+    return true;
+  }
+
+  std::streambuf* buffer_{nullptr};
+  bool* reached_end_{nullptr};
+};
+
+/// One whole JSON text from [first, last) into `out`; false on any error. Throws only what
+/// reading the input or allocating throws.
+template <class Iterator>
+bool parse_strict(Iterator first, Iterator last, nlohmann::json& out) {
+  Bounded_dom_builder builder{out};
+  return nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false) &&
+         !builder.is_errored();
+}
+
+/// One whole JSON text from the stream's buffer. Afterwards the fail and bad flags are
+/// cleared and end-of-file is set when the input was read to its end; a read error
+/// (an exception from the buffer) is an error of the text.
+inline bool parse_strict(std::istream& in, nlohmann::json& out) {
+  bool reached_end = false;
+  bool parsed = false;
+  if (in.rdbuf() != nullptr) {
+    try {
+      parsed = parse_strict(Nul_refusing_reader{in.rdbuf(), &reached_end}, Nul_refusing_reader{}, out);
+    } catch (std::bad_alloc const&) {
+      throw;
+    } catch (...) {
+      parsed = false;
+    }
+  }
+  in.clear((in.rdstate() & std::ios::eofbit) | (reached_end ? std::ios::eofbit : std::ios::goodbit));
+  return parsed;
+}
+
+/// The first JSON text of the stream, leaving what follows it unread, as nlohmann::json's
+/// stream extraction reads it; the same flags as `parse_strict` afterwards.
+inline bool parse_first(std::istream& in, nlohmann::json& out) {
+  bool parsed = false;
+  if (in.rdbuf() == nullptr) return false;
+  try {
+    Bounded_dom_builder builder{out};
+    parsed = nlohmann::json::sax_parse(in, &builder, nlohmann::json::input_format_t::json, false, false) &&
+             !builder.is_errored();
+  } catch (std::bad_alloc const&) {
+    throw;
+  } catch (...) {
+    parsed = false;
+  }
+  in.clear(in.rdstate() & std::ios::eofbit);
+  return parsed;
+}
+
+}  // namespace tovo::kiv::configuration::detail

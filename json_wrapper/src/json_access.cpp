@@ -1,0 +1,193 @@
+#include "json_access.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace tovo::kiv::configuration::detail {
+
+// type() hands the library's kind through unchanged.
+static_assert(static_cast<int>(value_t::object) == static_cast<int>(json::value_t::object) &&
+              static_cast<int>(value_t::binary) == static_cast<int>(json::value_t::binary) &&
+              static_cast<int>(value_t::discarded) == static_cast<int>(json::value_t::discarded));
+
+namespace {
+// An explicit instantiation may name a private member: this one hands out a pointer to
+// the library iterator's container member.
+template <class Tag, class Member, Member pointer>
+struct Member_access {
+  friend Member member_of(Tag) { return pointer; }
+};
+struct Iterator_container {
+  friend json* json::iterator::*member_of(Iterator_container);
+};
+struct Const_iterator_container {
+  friend json const* json::const_iterator::*member_of(Const_iterator_container);
+};
+template struct Member_access<Iterator_container, json * json::iterator::*, &json::iterator::m_object>;
+template struct Member_access<Const_iterator_container, json const * json::const_iterator::*,
+                              &json::const_iterator::m_object>;
+
+bool all_digits(std::string const& token) {
+  return std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
+json* container_of(json::iterator const& it) { return it.*member_of(Iterator_container{}); }
+json const* container_of(json::const_iterator const& it) { return it.*member_of(Const_iterator_container{}); }
+
+std::optional<std::vector<std::string>> split_path(std::string const& text) {
+  std::vector<std::string> tokens;
+  if (text.empty()) return tokens;
+  if (text.front() != '/') return std::nullopt;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '/') {
+      tokens.emplace_back();
+    } else if (c == '~') {
+      if (i + 1 == text.size() || (text[i + 1] != '0' && text[i + 1] != '1')) return std::nullopt;
+      tokens.back().push_back(text[++i] == '0' ? '~' : '/');
+    } else {
+      tokens.back().push_back(c);
+    }
+  }
+  return tokens;
+}
+
+bool is_index_form(std::string const& token) {
+  return !token.empty() && all_digits(token) && (token == "0" || token.front() != '0');
+}
+
+std::optional<std::size_t> index_of(std::string const& token) {
+  if (!is_index_form(token)) return std::nullopt;
+  errno = 0;
+  unsigned long long value = std::strtoull(token.c_str(), nullptr, 10);
+  if (errno == ERANGE || value >= std::numeric_limits<std::size_t>::max()) return std::nullopt;
+  return static_cast<std::size_t>(value);
+}
+
+std::size_t max_array_size() { return json::array_t{}.max_size(); }
+
+bool probe(json const& root, std::string const& path) {
+  json::json_pointer const checked{path};  // raises the library's parse error when malformed
+  static_cast<void>(checked);
+  auto const tokens = split_path(path);
+  json const* v = &root;
+  for (auto const& token : *tokens) {
+    if (v->is_array()) {
+      if (!is_index_form(token)) return false;
+      auto index = index_of(token);
+      if (!index) {
+        throw json::out_of_range::create(410, "array index " + token + " exceeds size_type", nullptr);
+      }
+      v = element(*v, *index);
+    } else {
+      v = member(*v, token);
+    }
+    if (v == nullptr) return false;
+  }
+  return true;
+}
+
+json* member_creating(json& v, std::string const& key) {
+  if (!v.is_null() && !v.is_object()) return nullptr;
+  return &v[key];
+}
+
+json* element_creating(json& v, std::size_t index) {
+  if ((!v.is_null() && !v.is_array()) || index >= max_array_size()) return nullptr;
+  return &v[index];
+}
+
+json* walk_creating(json& root, std::string const& path) {
+  auto tokens = split_path(path);
+  if (!tokens || tokens->size() > max_json_depth) return nullptr;
+  json* v = &root;
+  for (auto const& token : *tokens) {
+    if (v->is_null()) *v = token == "-" || all_digits(token) ? json::array() : json::object();
+    if (v->is_object()) {
+      v = &(*v)[token];
+    } else if (v->is_array() && token == "-") {
+      v->push_back(nullptr);
+      v = &v->back();
+    } else if (v->is_array()) {
+      auto index = index_of(token);
+      v = index ? element_creating(*v, *index) : nullptr;
+    } else {
+      v = nullptr;
+    }
+    if (v == nullptr) return nullptr;
+  }
+  return v;
+}
+
+std::optional<double> to_double(json const& v) {
+  if (!v.is_number()) return std::nullopt;
+  return v.get<double>();
+}
+
+std::optional<float> to_float(json const& v) {
+  if (v.is_boolean()) return v.get<bool>() ? 1.0F : 0.0F;
+  if (!v.is_number()) return std::nullopt;
+  double d = v.get<double>();
+  constexpr double largest = std::numeric_limits<float>::max();
+  if (d > largest) return std::numeric_limits<float>::max();
+  if (d < -largest) return std::numeric_limits<float>::lowest();
+  return static_cast<float>(d);
+}
+
+std::optional<std::string> to_string(json const& v) {
+  if (!v.is_string()) return std::nullopt;
+  return v.get_ref<std::string const&>();
+}
+
+std::optional<bool> to_bool(json const& v) {
+  if (!v.is_boolean()) return std::nullopt;
+  return v.get<bool>();
+}
+
+namespace {
+bool numbers_equal(json const& a, json const& b) {
+  using kind = json::value_t;
+  if (a.is_number_float() || b.is_number_float()) return a.get<double>() == b.get<double>();
+  if (a.type() == b.type()) return a == b;
+  // One signed, one unsigned: the library would compare them after a wrapping cast.
+  auto const& signed_one = a.type() == kind::number_integer ? a : b;
+  auto const& unsigned_one = a.type() == kind::number_integer ? b : a;
+  auto s = signed_one.get<std::int64_t>();
+  return s >= 0 && static_cast<std::uint64_t>(s) == unsigned_one.get<std::uint64_t>();
+}
+}  // namespace
+
+bool deep_equal(json const& a, json const& b) {
+  if (a.is_discarded() || b.is_discarded()) return false;
+  if (a.is_number() && b.is_number()) return numbers_equal(a, b);
+  if (a.type() != b.type()) return false;
+  if (a.is_object()) {
+    auto const& x = a.get_ref<json::object_t const&>();
+    auto const& y = b.get_ref<json::object_t const&>();
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](auto const& p, auto const& q) {
+             return p.first == q.first && deep_equal(p.second, q.second);
+           });
+  }
+  if (a.is_array()) {
+    auto const& x = a.get_ref<json::array_t const&>();
+    auto const& y = b.get_ref<json::array_t const&>();
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), deep_equal);
+  }
+  return a == b;  // null, string, boolean, binary
+}
+
+bool names_member(json const& v, value_t name_kind, std::string const& name) {
+  return name_kind == value_t::string && member(v, name) != nullptr;
+}
+
+std::string dump(json const& v, int indent, char indent_char, bool ensure_ascii) {
+  try {
+    return v.dump(indent, indent_char, ensure_ascii, json::error_handler_t::strict);
+  } catch (json::type_error const&) {
+    return {};
+  }
+}
+
+}  // namespace tovo::kiv::configuration::detail

@@ -1,0 +1,108 @@
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "scratch_directory.h"
+#include "tovo/kiv/config_manifest/manifest_handler.h"
+
+using tovo::kiv::config_manifest::Manifest_handler;
+using tovo::kiv::config_manifest::Version_compatibility;
+
+namespace {
+Manifest_handler handler_of(std::string const& text) {
+  return Manifest_handler{std::make_shared<std::istringstream>(text)};
+}
+
+constexpr char const* manifest = R"({
+  "config_version": {"text": "manifest", "major": 2, "minor": 3},
+  "name": "demo", "count": -4, "limit": 4294967295, "big": 9007199254740993, "ratio": 0.5, "on": true,
+  "e2e_profile_cfg": {}
+})";
+}  // namespace
+
+TEST(ManifestHandler, AnswersTypedQueries) {
+  auto const handler = handler_of(manifest);
+  ASSERT_TRUE(handler.is_valid());
+  EXPECT_EQ(handler.get_string("/name").value(), "demo");
+  EXPECT_EQ(handler.get_int32("/count").value(), -4);
+  EXPECT_EQ(handler.get_uint32("/limit").value(), 4294967295U);
+  EXPECT_EQ(handler.get_int64("/big").value(), 9007199254740993);
+  EXPECT_EQ(handler.get_uint64("/big").value(), 9007199254740993U);
+  EXPECT_EQ(handler.get_float("/ratio").value(), 0.5F);
+  EXPECT_EQ(handler.get_double("/ratio").value(), 0.5);
+  EXPECT_EQ(handler.get_bool("/on").value(), true);
+  EXPECT_FALSE(handler.get_int32("/name").has_value());
+  EXPECT_TRUE(handler.key_exists("/name"));
+  EXPECT_FALSE(handler.key_exists("name"));
+  EXPECT_TRUE(handler.has_e2e_configuration());
+  EXPECT_FALSE(handler_of("{}").has_e2e_configuration());
+  EXPECT_EQ(handler.get_config_file_path().value(), "/json.:stream:");
+  EXPECT_EQ(handler.get_platform_version().value(), "R19-03");
+  EXPECT_EQ(handler.apply_prefix("/x"), "/x");
+}
+
+TEST(ManifestHandler, ChecksTheDeclaredVersion) {
+  auto const handler = handler_of(manifest);
+  using V = Manifest_handler::Config_version;
+  EXPECT_EQ(handler.check_version_compatible(V{"manifest", 2, 1}), Version_compatibility::newer_minor);
+  EXPECT_EQ(handler.check_version_compatible(V{"manifest", 2, 3}), Version_compatibility::compatible);
+  EXPECT_EQ(handler.check_version_compatible(V{"manifest", 2, 9}), Version_compatibility::compatible);
+  EXPECT_EQ(handler.check_version_compatible(V{"manifest", 3, 3}), Version_compatibility::incompatible);
+  EXPECT_EQ(handler.check_version_compatible(V{"other", 2, 3}), Version_compatibility::incompatible);
+  EXPECT_TRUE(handler.check_asr_version("manifest"));
+  EXPECT_TRUE(handler.check_major_version("2"));
+  EXPECT_FALSE(handler.check_major_version("02"));
+  EXPECT_TRUE(handler.check_minor_version("3"));
+  EXPECT_FALSE(handler.check_asr_version(""));
+
+  auto const unversioned = handler_of(R"({"config_version":{"text":"","major":0,"minor":0}})");
+  EXPECT_FALSE(unversioned.check_asr_version(""));
+  EXPECT_TRUE(unversioned.check_major_version("0"));
+  auto const none = handler_of("{}");
+  EXPECT_EQ(none.check_version_compatible(V{"manifest", 2, 3}), Version_compatibility::incompatible);
+  EXPECT_FALSE(none.check_major_version("2"));
+}
+
+TEST(ManifestHandler, WithoutADocumentNothingIsFound) {
+  Scratch_directory scratch;
+  for (std::string const name : {"", "orva_manifest_test_absent"}) {
+    Manifest_handler const handler{name};
+    EXPECT_FALSE(handler.is_valid()) << name;
+    EXPECT_FALSE(handler.get_string("/name").has_value());
+    EXPECT_FALSE(handler.key_exists(""));
+    EXPECT_FALSE(handler.get_config_file_path().has_value());
+    EXPECT_EQ(handler.check_version_compatible({"manifest", 2, 3}), Version_compatibility::incompatible);
+    EXPECT_EQ(handler.get_platform_version().has_value(), !name.empty());
+    try {
+      static_cast<void>(handler.get_json());
+      FAIL() << "did not throw";
+    } catch (std::runtime_error const& e) {
+      EXPECT_STREQ(e.what(), "Config Parser not initialized");
+    }
+  }
+}
+
+TEST(ManifestHandler, FindsItsManifestByName) {
+  Scratch_directory scratch;
+  auto const path = scratch.write("orva_manifest_test.json", manifest);
+  Manifest_handler const handler{"orva_manifest_test"};
+  ASSERT_TRUE(handler.is_valid());
+  EXPECT_EQ(handler.get_config_file_path().value(), path);
+  EXPECT_EQ(handler.get_string("/name").value(), "demo");
+  EXPECT_NE(handler.get_json().find("\"name\":\"demo\""), std::string::npos);
+}
+
+TEST(ManifestHandler, MalformedOrDirectoryManifestsAreInvalid) {
+  Scratch_directory scratch;
+  scratch.write("orva_bad_manifest.json", "{\"a\":");
+  scratch.write("orva_empty_manifest.json", "");
+  std::filesystem::create_directories(scratch.path() / "orva_dir_manifest.json");
+  for (char const* name : {"orva_bad_manifest", "orva_empty_manifest", "orva_dir_manifest"}) {
+    Manifest_handler const handler{name};
+    EXPECT_FALSE(handler.is_valid()) << name;
+    EXPECT_TRUE(handler.get_config_file_path().has_value()) << name;
+    EXPECT_FALSE(handler.key_exists("")) << name;
+  }
+}
