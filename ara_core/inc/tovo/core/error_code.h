@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <type_traits>
 
 #include "tovo/core/flavour.h"
@@ -66,7 +67,10 @@ ORVA_FLAVOUR_NAMESPACE {
     constexpr ErrorDomain const& Domain() const noexcept { return *domain_; }
     constexpr SupportDataType SupportData() const noexcept { return support_data_; }
     BasicStringView<char> Message() const noexcept { return domain_->Message(value_); }
-    [[noreturn]] void ThrowAsException() const noexcept(false) { domain_->ThrowAsException(*this); }
+    [[noreturn]] void ThrowAsException() const noexcept(false) {
+      domain_->ThrowAsException(*this);
+      std::terminate();  // a virtual call does not tell the compiler that it never returns
+    }
 
     /// Equal when value and domain are equal; support data is not compared.
     friend constexpr bool operator==(Error_code const& a, Error_code const& b) noexcept {
