@@ -3,7 +3,8 @@
 // sockets in one directory, keeps the function groups of a JSON file, answers the requests
 // that await an answer and sends the function-group and process state notifications. It
 // starts no processes. A client that does not read is dropped once 1 MiB waits for it, so
-// the manager never blocks on one. run() serves until stop(), which any thread may call.
+// the manager never blocks on one. run() serves until stop(), which any thread may call; what has
+// arrived by then is still served.
 //
 // The JSON file: {"function_groups": [{"name": "MachineFG", "states": ["Off", "On"],
 // "initial": "Off"}]}; "initial" defaults to the first state.
