@@ -15,28 +15,26 @@ namespace {
 /// Builds one message text: the identifier, then each field, every one followed by a newline.
 class Writer {
  public:
-  explicit Writer(std::uint32_t id) { out_ << id << '\n'; }
+  explicit Writer(std::uint32_t id) { unsigned_number(id); }
   explicit Writer(MessageId id) : Writer{to_number(id)} {}
 
-  Writer& text(std::string const& value) { return field(value); }
-  Writer& number(std::int64_t value) { return field(value); }
-  Writer& unsigned_number(std::uint64_t value) { return field(value); }
-  Writer& flag(bool value) { return field(value ? 1 : 0); }
-  Writer& list(std::vector<std::string> const& items) {
-    std::string joined;
-    for (std::string const& item : items)
-      joined.append(item).push_back('%');
-    return field(joined);
-  }
-  std::string str() const { return out_.str(); }
-
- private:
-  template <class T>
-  Writer& field(T const& value) {
-    out_ << value << '\n';
+  Writer& text(std::string const& value) {
+    out_.append(value).push_back('\n');
     return *this;
   }
-  std::ostringstream out_;
+  Writer& number(std::int64_t value) { return text(std::to_string(value)); }
+  Writer& unsigned_number(std::uint64_t value) { return text(std::to_string(value)); }
+  Writer& flag(bool value) { return text(value ? "1" : "0"); }
+  Writer& list(std::vector<std::string> const& items) {
+    for (std::string const& item : items)
+      out_.append(item).push_back('%');
+    out_.push_back('\n');
+    return *this;
+  }
+  std::string str() { return std::move(out_); }
+
+ private:
+  std::string out_;
 };
 
 /// Reads one message text: checks the identifier, then extracts the fields in order. Every
@@ -200,6 +198,16 @@ std::string serialize(Supervision_response const& m) {
 std::string serialize_only_id(std::uint32_t id) { return Writer{id}.str(); }
 
 std::uint32_t peek_message_id(std::string const& message) {
+  // The common form, plain digits, without a stream; anything else as a formatted extraction.
+  std::uint64_t value = 0;
+  std::size_t digits = 0;
+  for (; digits < message.size() && digits < 10 && message[digits] >= '0' && message[digits] <= '9'; ++digits) {
+    value = value * 10 + static_cast<std::uint64_t>(message[digits] - '0');
+  }
+  bool const ends = digits == message.size() || message[digits] < '0' || message[digits] > '9';
+  if (digits > 0 && ends && value <= std::numeric_limits<std::uint32_t>::max()) {
+    return static_cast<std::uint32_t>(value);
+  }
   std::istringstream in{message};
   in.exceptions(std::ios_base::failbit);
   return convert_string_to_uint(in);

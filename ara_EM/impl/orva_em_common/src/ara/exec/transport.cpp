@@ -127,6 +127,30 @@ int remaining_ms(int timeout_ms, std::chrono::steady_clock::time_point deadline)
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
+int wait_with(int fd, int timeout_ms, std::string const& what, io::Io_wrapper_interface& io) {
+  pollfd entry{fd, POLLIN, 0};
+  int const result = io.do_poll(&entry, 1, timeout_ms);
+  if (result < 0) {
+    int const error = io.get_errno();
+    throw_system_error(error, "poll() call failed: " + system_message(error));
+  }
+  if (result == 0) throw Execution_manager_timeout_error{"Timed out when waiting for " + what};
+  return result;
+}
+
+std::int64_t send_with(int fd, std::string const& message, io::Io_wrapper_interface& io) {
+  if (message.empty()) throw Execution_manager_internal_error{"send_message: empty string given"};
+  if (message.find('\0') != std::string::npos) {
+    throw Execution_manager_internal_error{"send_message: message holds a NUL byte"};
+  }
+  std::int64_t const sent = io.do_send(fd, message.c_str(), message.size() + 1, MSG_NOSIGNAL);
+  if (sent < 0) throw_system_error(errno, "send_message: send() failed");
+  if (static_cast<std::size_t>(sent) != message.size() + 1) {
+    throw Execution_manager_internal_error{"send_message: write incomplete, "};
+  }
+  return sent;
+}
+
 }  // namespace
 
 std::string get_em_socket_path() { return tovo::osal::common::get_full_adaptive_runstate_dir() + "/ara_EM/"; }
@@ -180,17 +204,9 @@ int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io
 }
 
 std::int64_t send_message(int fd, std::string const& message, std::unique_ptr<io::Io_wrapper_interface> io) {
-  if (message.empty()) throw Execution_manager_internal_error{"send_message: empty string given"};
-  if (message.find('\0') != std::string::npos) {
-    throw Execution_manager_internal_error{"send_message: message holds a NUL byte"};
-  }
-  if (!io) io = std::make_unique<io::Io_wrapper>();
-  std::int64_t const sent = io->do_send(fd, message.c_str(), message.size() + 1, MSG_NOSIGNAL);
-  if (sent < 0) throw_system_error(errno, "send_message: send() failed");
-  if (static_cast<std::size_t>(sent) != message.size() + 1) {
-    throw Execution_manager_internal_error{"send_message: write incomplete, "};
-  }
-  return sent;
+  if (io) return send_with(fd, message, *io);
+  io::Io_wrapper default_io;
+  return send_with(fd, message, default_io);
 }
 
 bool is_input_available(int fd, int timeout_ms, std::unique_ptr<io::Io_wrapper_interface> io) {
@@ -210,20 +226,13 @@ bool is_input_available(int fd, int timeout_ms, std::unique_ptr<io::Io_wrapper_i
 
 int wait_for_input_available(int fd, int timeout_ms, std::string const& what,
                              std::unique_ptr<io::Io_wrapper_interface> const& io) {
-  pollfd entry{fd, POLLIN, 0};
-  int const result = io->do_poll(&entry, 1, timeout_ms);
-  if (result < 0) {
-    int const error = io->get_errno();
-    throw_system_error(error, "poll() call failed: " + system_message(error));
-  }
-  if (result == 0) throw Execution_manager_timeout_error{"Timed out when waiting for " + what};
-  return result;
+  return wait_with(fd, timeout_ms, what, *io);
 }
 
 void wait_for_input_available(int fd, int timeout_ms, std::string const& what) {
   if (fd < 0) throw Execution_manager_internal_error{"is_input_available(): negative file descriptor"};
-  std::unique_ptr<io::Io_wrapper_interface> const io = std::make_unique<io::Io_wrapper>();
-  wait_for_input_available(fd, timeout_ms, what, io);
+  io::Io_wrapper io;
+  wait_with(fd, timeout_ms, what, io);
 }
 
 std::vector<std::string> read_messages(int fd, std::unique_ptr<io::Io_wrapper_interface> io) {
@@ -288,8 +297,9 @@ Read_result exchange_messages(int fd, std::string const& request, int timeout_ms
                               std::unique_ptr<io::Io_wrapper_interface> send_io,
                               std::unique_ptr<io::Io_wrapper_interface> read_io) {
   discard_stale_input(fd);
-  send_message(fd, request, std::move(send_io));
-  if (!read_io) read_io = std::make_unique<io::Io_wrapper>();
+  io::Io_wrapper default_io;
+  send_with(fd, request, send_io ? *send_io : default_io);
+  io::Io_wrapper_interface& reader = read_io ? *read_io : default_io;
   auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{std::max(timeout_ms, 0)};
   Read_result replies;
   int wait_ms = timeout_ms;
@@ -301,7 +311,7 @@ Read_result exchange_messages(int fd, std::string const& request, int timeout_ms
       if (!replies.messages.empty()) return replies;
       throw;
     }
-    Read_result read = read_available(fd, *read_io);
+    Read_result read = read_available(fd, reader);
     std::move(read.messages.begin(), read.messages.end(), std::back_inserter(replies.messages));
     replies.closed = read.closed;
     replies.incomplete = read.incomplete;
