@@ -135,6 +135,21 @@ TEST_F(State_client, RefusesNamesTheManagerWouldMisread) {
   EXPECT_EQ(em_test::read_to_end(peer.get()), "");
 }
 
+TEST_F(State_client, ExitsAtOnceWhileARequestWaitsForItsAnswer) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        StateClient client;
+        em_test::Fd peer = em_test::accept_one(listener);
+        auto queued = client.GetFunctionGroups();
+        auto behind = client.GetFunctionGroupStates("MachineFG");
+        em_test::read_message(peer.get());  // the worker is inside the first exchange now
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(State_client, PollsAChangeInProgressUntilItIsDone) {
   em_test::Fd listener = listen("state_client.0.sock");
   StateClient client;
