@@ -85,7 +85,7 @@ ORVA_FLAVOUR_NAMESPACE {
     ErrorDomain const* domain_;
     SupportDataType support_data_;
 #if ORVA_FLAVOUR_19_03
-    std::uint64_t reserved_{0};
+    [[maybe_unused]] std::uint64_t reserved_{0};
 #endif
   };
 
