@@ -21,13 +21,19 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
+/// What a scripted wrapper saw; it outlives the wrapper, which the transport destroys.
+struct Seen_send {
+  int flags{0};
+  unsigned long length{0};
+};
+
 /// A wrapper whose reads and sends return scripted results; everything else is real.
 class Scripted_io : public io::Io_wrapper {
  public:
+  explicit Scripted_io(Seen_send* seen = nullptr) : seen_{seen} {}
   std::int64_t sent{-2};
   std::int64_t do_send(int fd, void const* buffer, unsigned long length, int flags) override {
-    last_flags = flags;
-    last_length = length;
+    if (seen_ != nullptr) *seen_ = {flags, length};
     return sent == -2 ? Io_wrapper::do_send(fd, buffer, length, flags) : sent;
   }
   std::int64_t do_read(int, void*, unsigned long) override {
@@ -35,18 +41,18 @@ class Scripted_io : public io::Io_wrapper {
     return -1;
   }
   int get_errno() const override { return EIO; }
-  int last_flags{0};
-  unsigned long last_length{0};
+
+ private:
+  Seen_send* seen_;
 };
 
 TEST(Transport, SendsTheTextAndOneNulWithoutSigpipe) {
   auto [ours, peer] = em_test::socket_pair();
   EXPECT_EQ(send_message(ours.get(), "1001\nFG1\nOn\n", nullptr), 13);
-  auto io = std::make_unique<Scripted_io>();
-  Scripted_io& seen = *io;
-  EXPECT_EQ(send_message(ours.get(), "x", std::move(io)), 2);
-  EXPECT_EQ(seen.last_flags, MSG_NOSIGNAL);
-  EXPECT_EQ(seen.last_length, 2U);
+  Seen_send seen;
+  EXPECT_EQ(send_message(ours.get(), "x", std::make_unique<Scripted_io>(&seen)), 2);
+  EXPECT_EQ(seen.flags, MSG_NOSIGNAL);
+  EXPECT_EQ(seen.length, 2U);
   peer.reset();
   EXPECT_THROW(send_message(ours.get(), "x", nullptr), std::system_error);  // EPIPE, no signal
 }

@@ -3,8 +3,8 @@
 #include <ios>
 #include <istream>
 #include <limits>
-#include <regex>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "ara/exec/em_errors.h"
@@ -369,15 +369,23 @@ void str_to_vec(std::vector<std::string>& out, std::string const& text) {
 
 void char_arr_to_vec(char const* text, std::vector<std::string>& out) {
   if (text == nullptr) throw std::logic_error{"char_arr_to_vec: null text"};
-  std::string const whole{text};
-  if (whole.empty()) {
-    out.emplace_back();
+  // Splits at runs of the white space that \s matches: the piece before every run (empty
+  // when the text starts with one), then the rest when it is not empty.
+  std::string_view const whole{text};
+  constexpr std::string_view blanks{" \t\n\v\f\r"};
+  std::size_t run = whole.find_first_of(blanks);
+  if (run == std::string_view::npos) {
+    out.emplace_back(whole);
     return;
   }
-  static std::regex const blanks{R"(\s+)", std::regex::ECMAScript};
-  std::sregex_token_iterator piece{whole.begin(), whole.end(), blanks, -1};
-  for (std::sregex_token_iterator const end; piece != end; ++piece)
-    out.push_back(piece->str());
+  std::size_t start = 0;
+  while (run != std::string_view::npos) {
+    out.emplace_back(whole.substr(start, run - start));
+    start = whole.find_first_not_of(blanks, run);
+    if (start == std::string_view::npos) return;
+    run = whole.find_first_of(blanks, start);
+  }
+  out.emplace_back(whole.substr(start));
 }
 
 }  // namespace ara::exec
