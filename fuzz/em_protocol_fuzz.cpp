@@ -2,6 +2,7 @@
 // hands every message that comes out to every reader and to the reply classification.
 // Anything but a std::exception from them, or a crash, is a finding.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -63,6 +63,7 @@ struct Exec_manager::Client {
   bool all_processes{false};
   std::set<std::string> processes;
   std::set<std::string> groups;
+  bool dropped{false};  // closed at the end of the round
 };
 
 Exec_manager::Exec_manager(std::string socket_dir, std::vector<ara::exec::FunctionGroup> groups)
@@ -150,13 +151,18 @@ void Exec_manager::run() {
         if (it == m_clients.end()) continue;
         Client& client = *it->second;
         if ((client.kind == kProcessEvents || client.kind == kGroupEvents) != subscribers) continue;
-        bool keep = true;
-        if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) keep = read_client(client);
+        bool keep = !client.dropped;
+        if (keep && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) keep = read_client(client);
         if (keep && (fds[i].revents & POLLOUT) != 0) keep = flush_client(client);
-        if (!keep) {
-          ::close(client.fd);
-          m_clients.erase(it);
-        }
+        if (!keep) client.dropped = true;
+      }
+    }
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+      if (it->second->dropped) {
+        ::close(it->first);
+        it = m_clients.erase(it);
+      } else {
+        ++it;
       }
     }
   }
@@ -193,8 +199,10 @@ bool Exec_manager::flush_client(Client& client) {
 }
 
 void Exec_manager::send(Client& client, std::string const& text) {
+  if (client.dropped) return;
   client.output.append(text).push_back('\0');
-  flush_client(client);
+  // A client that does not read is dropped rather than waited for.
+  if (!flush_client(client) || client.output.size() > kMaxBuffered) client.dropped = true;
 }
 
 ara::exec::FunctionGroup* Exec_manager::find_group(std::string const& name) {
