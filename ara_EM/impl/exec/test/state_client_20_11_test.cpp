@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
 
 #include "ara/exec/function_group_state_notify.h"
 #include "ara/exec/state_client.h"
@@ -148,6 +153,44 @@ TEST_F(State_client, ExitsAtOnceWhileARequestWaitsForItsAnswer) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+/// The process's virtual size in bytes.
+std::size_t virtual_size() {
+  std::size_t pages = 0;
+  std::ifstream{"/proc/self/statm"} >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+/// Run in a child process: 0 when a request whose worker cannot start raises and leaves
+/// nothing behind, and the next request is served.
+int worker_start_failure_outcome(em_test::Fd const& listener) {
+  StateClient client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_AS, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = virtual_size() + (2U << 20U);  // no room for a thread's stack
+  ::setrlimit(RLIMIT_AS, &tight);
+  bool raised = false;
+  try {
+    static_cast<void>(client.GetFunctionGroups());
+  } catch (std::system_error const&) {
+    raised = true;
+  }
+  ::setrlimit(RLIMIT_AS, &saved);
+  em_test::write_all(peer.get(), em_test::bytes("1103\nA%\n\0"));
+  auto groups = client.GetFunctionGroups().get();
+  bool const served = groups && groups.Value() == std::vector<std::string>{"A"};
+  pollfd more{peer.get(), POLLIN, 0};
+  bool const one_request = em_test::read_message(peer.get()) == "1003\n" && ::poll(&more, 1, 0) == 0;
+  return raised && served && one_request ? 0 : 1;
+}
+
+TEST_F(State_client, ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(std::exit(worker_start_failure_outcome(listener)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(State_client, PollsAChangeInProgressUntilItIsDone) {
