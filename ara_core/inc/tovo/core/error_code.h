@@ -68,9 +68,9 @@ ORVA_FLAVOUR_NAMESPACE {
     constexpr SupportDataType SupportData() const noexcept { return support_data_; }
     BasicStringView<char> Message() const noexcept { return domain_->Message(value_); }
     [[noreturn]] void ThrowAsException() const noexcept(false) {
-      domain_->ThrowAsException(*this);
-      std::terminate();  // a virtual call does not tell the compiler that it never returns
-    }
+    domain_->ThrowAsException(*this);
+    std::terminate();  // a domain's ThrowAsException never returns
+  }
 
     /// Equal when value and domain are equal; support data is not compared.
     friend constexpr bool operator==(Error_code const& a, Error_code const& b) noexcept {
@@ -85,7 +85,7 @@ ORVA_FLAVOUR_NAMESPACE {
     ErrorDomain const* domain_;
     SupportDataType support_data_;
 #if ORVA_FLAVOUR_19_03
-    [[maybe_unused]] std::uint64_t reserved_{0};
+    [[maybe_unused]] std::uint64_t reserved_{0};  // always 0, never read
 #endif
   };
 
