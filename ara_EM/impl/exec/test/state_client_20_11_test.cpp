@@ -142,7 +142,7 @@ TEST_F(State_client, RefusesNamesTheManagerWouldMisread) {
 
 TEST_F(State_client, ExitsAtOnceWhileARequestWaitsForItsAnswer) {
   em_test::Fd listener = listen("state_client.0.sock");
-  GTEST_FLAG_SET(death_test_style, "fast");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
   EXPECT_EXIT(
       {
         StateClient client;
@@ -189,7 +189,7 @@ int worker_start_failure_outcome(em_test::Fd const& listener) {
 
 TEST_F(State_client, ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain) {
   em_test::Fd listener = listen("state_client.0.sock");
-  GTEST_FLAG_SET(death_test_style, "fast");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
   EXPECT_EXIT(std::exit(worker_start_failure_outcome(listener)), ::testing::ExitedWithCode(0), "");
 }
 
