@@ -2,7 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
+#include <cstring>
 #include <system_error>
 
 #include "ara/exec/em_errors.h"
@@ -174,6 +178,31 @@ TEST_F(Manager_test, SuspensionHandShake) {
   Recovery_action_client recovery;
   EXPECT_NO_THROW(recovery.restart_instance("app"));
   EXPECT_NO_THROW(recovery.reset_platform(5000));
+}
+
+TEST_F(Manager_test, DropsASubscriberThatDoesNotReadWithoutKeepingOthersWaiting) {
+  ExecutionClient client;  // a process for the manager to announce
+  em_test::Fd silent{::socket(AF_UNIX, SOCK_STREAM, 0)};
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string const path = dir.path() + "/process_notification_client.0.sock";
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::connect(silent.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  std::string flood = em_test::bytes("3000\n\0");
+  for (int i = 0; i < 60000; ++i)
+    flood += em_test::bytes("3004\n\0");  // each asks for an announcement
+  // The manager may drop the client before the flood is all written: the send then fails.
+  for (std::size_t done = 0; done < flood.size();) {
+    ssize_t const n = ::send(silent.get(), flood.data() + done, flood.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+
+  Recovery_action_client recovery;
+  EXPECT_NO_THROW(recovery.restart_instance("app"));  // answered while the silent client lags
+  pollfd hang_up{silent.get(), 0, 0};                 // a hang-up is reported even when unread data waits
+  ASSERT_EQ(::poll(&hang_up, 1, 10000), 1);
+  EXPECT_NE(hang_up.revents & POLLHUP, 0);  // dropped, though it never read
 }
 
 #if ORVA_TEST_FLAVOUR == 2011
