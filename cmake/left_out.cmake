@@ -6,3 +6,8 @@
 #           execute another Arm program: a death test must keep googletest's default
 #           "fast" style (fork only); the "threadsafe" style re-executes the test program
 #           and is left out here by name.
+
+orva_leave_out(CONFIG aarch64
+  TESTS "State_client.ExitsAtOnceWhileARequestWaitsForItsAnswer"
+        "State_client.ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain"
+  REASON "their death tests start the test program again, which qemu-user cannot follow")

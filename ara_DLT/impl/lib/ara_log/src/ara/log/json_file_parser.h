@@ -1,0 +1,35 @@
+#pragma once
+/// A thin reader of one JSON file. Errors are recorded in the class-wide text and flag,
+/// which the log manager reports on its internal context; callers serialise their use.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
+
+namespace ara::log {
+
+class JsonFileParser {
+ public:
+  explicit JsonFileParser(std::string path) : path_{std::move(path)} {}
+
+  /// Reads and parses the whole file.
+  bool ParseJson();
+
+  /// The member `key` of the document's "Application" object, converted to T.
+  template <class T>
+  bool GetParamValue(std::string const& key, T& value, bool required);
+
+  /// Adds the pairs of the document's member `key` whose context id `entries` lacks.
+  void GetForcedLogLevelEntries(std::string const& key, std::unordered_map<std::string, std::string>& entries);
+
+  nlohmann::json& document() noexcept { return document_; }
+
+  static std::string ErrorMsg;
+  static bool ErrorFlag;
+
+ private:
+  std::string path_;
+  nlohmann::json document_;
+};
+
+}  // namespace ara::log

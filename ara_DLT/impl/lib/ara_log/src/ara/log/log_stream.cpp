@@ -1,0 +1,132 @@
+#include "ara/log/log_stream.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <unordered_set>
+
+#include "ara/log/config.h"
+#include "ara/log/immortal.h"
+#include "ara/log/log_manager.h"
+#include "ara/log/log_stream_forward.h"
+#include "ara/log/logger.h"
+#include "ara/log/stream_handles.h"
+
+namespace ara::log {
+namespace {
+
+struct Live_handles {
+  std::mutex mutex;
+  std::unordered_set<std::uint32_t> handles;
+};
+
+Live_handles& live_handles() noexcept {
+  static Immortal<Live_handles> live;
+  return live.get();
+}
+
+LogStreamHelperImpl default_helper;
+
+}  // namespace
+
+LogStreamHelperInterface* LogStreamHelper = &default_helper;
+
+std::uint32_t LogStreamHelperImpl::get_random_handle() { return static_cast<std::uint32_t>(::random()); }
+
+std::mutex& stream_handle_mutex() noexcept { return live_handles().mutex; }
+
+ORVA_FLAVOUR_NAMESPACE {
+  void LogStream::GenerateStreamHandle() noexcept {
+    auto& live = live_handles();
+    std::lock_guard<std::mutex> lock{live.mutex};
+    try {
+      for (;;) {
+        std::uint32_t const candidate = LogStreamHelper->get_random_handle();
+        if (candidate != 0 && live.handles.insert(candidate).second) {
+          handle = candidate;
+          return;
+        }
+      }
+    } catch (std::exception const&) {
+      handle = 0;  // no memory for the set: the stream stays without a message
+    }
+  }
+
+  LogStream::LogStream(LogStream && other) noexcept
+      : active{other.active},
+        handle{other.handle},
+        contextId{other.contextId},
+        level{other.level},
+        registered{other.registered}
+#if ORVA_FLAVOUR_20_11
+        ,
+        empty{other.empty},
+        modeled{other.modeled}
+#endif
+  {
+    other.active = false;
+    other.handle = 0;
+  }
+
+  LogStream::~LogStream() noexcept {
+    if (handle == 0) return;
+    auto& live = live_handles();
+    std::lock_guard<std::mutex> lock{live.mutex};
+    if (active) adapter().LogFinish(handle);
+    live.handles.erase(handle);
+  }
+
+  void LogStream::Flush() noexcept {
+    if (active) adapter().LogFinish(handle);
+    if (adapter().IsLogLevelEnabled(contextId, level)) {
+      if (handle == 0) GenerateStreamHandle();
+      active = handle != 0 && adapter().LogStart(contextId, handle, level);
+      MarkFresh();
+    } else {
+      active = false;
+    }
+  }
+
+  LogStream& LogStream::operator<<(bool v) noexcept { return Forward(&OutputAdapter::LogBool, v); }
+  LogStream& LogStream::operator<<(std::uint8_t v) noexcept { return Forward(&OutputAdapter::LogUint8, v); }
+  LogStream& LogStream::operator<<(std::uint16_t v) noexcept { return Forward(&OutputAdapter::LogUint16, v); }
+  LogStream& LogStream::operator<<(std::uint32_t v) noexcept { return Forward(&OutputAdapter::LogUint32, v); }
+  LogStream& LogStream::operator<<(std::uint64_t v) noexcept { return Forward(&OutputAdapter::LogUint64, v); }
+  LogStream& LogStream::operator<<(std::int8_t v) noexcept { return Forward(&OutputAdapter::LogInt8, v); }
+  LogStream& LogStream::operator<<(std::int16_t v) noexcept { return Forward(&OutputAdapter::LogInt16, v); }
+  LogStream& LogStream::operator<<(std::int32_t v) noexcept { return Forward(&OutputAdapter::LogInt32, v); }
+  LogStream& LogStream::operator<<(std::int64_t v) noexcept { return Forward(&OutputAdapter::LogInt64, v); }
+  LogStream& LogStream::operator<<(float v) noexcept { return Forward(&OutputAdapter::LogFloat, v); }
+  LogStream& LogStream::operator<<(double v) noexcept { return Forward(&OutputAdapter::LogDouble, v); }
+  LogStream& LogStream::operator<<(LogHex8 const& v) noexcept { return Forward(&OutputAdapter::LogHex8, v.value); }
+  LogStream& LogStream::operator<<(LogHex16 const& v) noexcept { return Forward(&OutputAdapter::LogHex16, v.value); }
+  LogStream& LogStream::operator<<(LogHex32 const& v) noexcept { return Forward(&OutputAdapter::LogHex32, v.value); }
+  LogStream& LogStream::operator<<(LogHex64 const& v) noexcept { return Forward(&OutputAdapter::LogHex64, v.value); }
+  LogStream& LogStream::operator<<(LogBin8 const& v) noexcept { return Forward(&OutputAdapter::LogBin8, v.value); }
+  LogStream& LogStream::operator<<(LogBin16 const& v) noexcept { return Forward(&OutputAdapter::LogBin16, v.value); }
+
+  LogStream& LogStream::operator<<(char const* v) noexcept {
+    return v == nullptr ? *this : Forward(&OutputAdapter::LogUtf8String, v);
+  }
+  LogStream& LogStream::operator<<(core::StringView v) noexcept {
+    return v.data() == nullptr ? *this : Forward(&OutputAdapter::LogStringview, v);
+  }
+  LogStream& LogStream::operator<<(LogRawBuffer const& v) noexcept {
+    return Forward(&OutputAdapter::LogRawbuffer, v.buffer, v.size);
+  }
+
+  LogStream& operator<<(LogStream& out, LogLevel value) noexcept {
+    static constexpr std::array<char const*, 7> kNames{"Off", "Fatal", "Error", "Warn", "Info", "Debug", "Verbose"};
+    return out << kNames[static_cast<std::uint8_t>(DltValidateLogLevel(value))];
+  }
+
+  LogStream& operator<<(LogStream& out, tovo::core::Error_code const& value) noexcept {
+    try {
+      std::string const text = DltValidateString(value.Domain().Name(), 255) + " : " + std::to_string(value.Value());
+      return out << text.c_str();
+    } catch (std::exception const&) {
+      return out;
+    }
+  }
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace ara::log

@@ -1,0 +1,54 @@
+#include "ara/log/logging.h"
+
+#include "ara/log/config.h"
+#include "ara/log/log_manager.h"
+
+namespace ara::log {
+ORVA_FLAVOUR_NAMESPACE {
+  void InitLogging(std::string appId, std::string appDescription, LogLevel appDefLogLevel, LogMode logMode,
+                   std::string directoryPath) noexcept {
+    try {
+      Config_params params{DltValidateId(appId), DltValidateString(appDescription, 80),
+                           DltValidateLogLevel(appDefLogLevel), DltValidateLogMode(logMode),
+                           DltValidateString(directoryPath, 255)};
+      std::lock_guard<std::mutex> lock{api_mutex()};
+      LogManager::GetInstance().InitializeFromConfiguration(params);
+    } catch (std::exception const&) {
+      // Without memory for the parameters logging stays as it is.
+    }
+  }
+
+  Logger& CreateLogger(std::string ctxId, std::string ctxDescription) noexcept {
+    std::lock_guard<std::mutex> lock{api_mutex()};
+    auto& manager = LogManager::GetInstance();
+    return manager.CreateLogContext(core::StringView{ctxId.c_str()}, core::StringView{ctxDescription.c_str()},
+                                    LogManager::GetDefaultLogLevel());
+  }
+
+  Logger& CreateLogger(core::StringView ctxId, core::StringView ctxDescription, LogLevel ctxDefLogLevel) noexcept {
+    std::lock_guard<std::mutex> lock{api_mutex()};
+    auto const default_level = LogManager::GetDefaultLogLevel();
+    LogLevel const level = static_cast<std::uint8_t>(ctxDefLogLevel) <= static_cast<std::uint8_t>(default_level)
+                               ? ctxDefLogLevel
+                               : default_level;
+    return LogManager::GetInstance().CreateLogContext(ctxId, ctxDescription, level);
+  }
+
+  bool IsLogEnabled(LogLevel logLevel) noexcept {
+    return LogManager::GetInstance().DefaultLogContext().IsLogEnabled(DltValidateLogLevel(logLevel));
+  }
+
+  namespace {
+  LogStream on_default_context(LogLevel level) noexcept {
+    return LogStream{level, LogManager::GetInstance().DefaultLogContext()};
+  }
+  }  // namespace
+
+  LogStream LogFatal() noexcept { return on_default_context(LogLevel::kFatal); }
+  LogStream LogError() noexcept { return on_default_context(LogLevel::kError); }
+  LogStream LogWarn() noexcept { return on_default_context(LogLevel::kWarn); }
+  LogStream LogInfo() noexcept { return on_default_context(LogLevel::kInfo); }
+  LogStream LogDebug() noexcept { return on_default_context(LogLevel::kDebug); }
+  LogStream LogVerbose() noexcept { return on_default_context(LogLevel::kVerbose); }
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace ara::log

@@ -1,0 +1,62 @@
+#include "ara/log/output_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ara/log/system_interface.h"
+
+namespace ara::log {
+namespace {
+constexpr int kRealTimeClock = 0;
+}  // namespace
+
+Storage_header::Storage_header(std::string ecuId) : pattern{'D', 'L', 'T', 0x01}, seconds{0}, microseconds{0}, ecu{} {
+  std::memcpy(ecu, ecuId.data(), std::min<std::size_t>(ecuId.size(), sizeof ecu));
+  timespec now{};
+  if (sys->clock_gettime(kRealTimeClock, &now) == 0) {
+    seconds = static_cast<std::uint32_t>(now.tv_sec);
+    microseconds = static_cast<std::int32_t>(now.tv_nsec / 1000);
+  }
+}
+
+ORVA_FLAVOUR_NAMESPACE {
+  OutputFile::OutputFile(std::string const& path) : file_{path, std::ios::out | std::ios::binary | std::ios::trunc} {
+    if (!file_.is_open()) {
+      std::fputs("Invalid output file location, opening the file failed\n", stderr);
+      std::fflush(stderr);
+    }
+  }
+
+  OutputFile::~OutputFile() { close(); }
+
+  void OutputFile::close() {
+    std::lock_guard<std::mutex> lock{sink_mutex()};
+    if (file_.is_open()) file_.close();
+  }
+
+  bool OutputFile::register_app(std::string const& appId, std::string const& /*description*/) {
+    set_app_id(appId);
+    return true;
+  }
+
+  void OutputFile::set_app_identifier(std::string const& /*appId*/) {}
+  void OutputFile::init() {}
+  bool OutputFile::init_file(std::string /*path*/) { return true; }
+  bool OutputFile::enable_local_print() { return true; }
+  void OutputFile::disable_remote() {}
+
+  void OutputFile::log_finish(std::uint32_t const& handle) {
+    finish_and_emit(handle, [this](Dlt_msg& message) {
+      if (!file_.is_open()) return;
+      Storage_header const header{ecu_id()};
+      file_.write(reinterpret_cast<char const*>(&header), sizeof header);
+      auto const& bytes = message.get_dlt_msg_buffer();
+      file_.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      if (!file_.good()) {
+        std::fputs("Error occured during stream output operation\n", stderr);
+        std::fflush(stderr);
+      }
+    });
+  }
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace ara::log

@@ -1,0 +1,48 @@
+#pragma once
+/// Recovery actions, over "recovery_action_client.0.sock": restart or stop a process
+/// instance, reset the platform. Each call blocks its caller for its exchange and throws
+/// the exchange's exceptions (exchange.h); calls on one object must not overlap.
+
+#include <cstdint>
+#include <string>
+
+#include "tovo/core/flavour.h"
+
+namespace ara::exec {
+ORVA_FLAVOUR_NAMESPACE {
+  class Recovery_action_client_interface {
+   public:
+    virtual ~Recovery_action_client_interface() = default;
+    virtual void restart_instance(std::string const& instance) = 0;
+    virtual void stop_instance(std::string const& instance) = 0;
+    virtual void reset_platform(int timeout_ms) = 0;
+
+   protected:
+    Recovery_action_client_interface() = default;
+    Recovery_action_client_interface(Recovery_action_client_interface const&) = default;
+    Recovery_action_client_interface& operator=(Recovery_action_client_interface const&) = default;
+  };
+
+  class Recovery_action_client : public Recovery_action_client_interface {
+   public:
+    /// Connects; a failed connection throws (std::system_error is logged first).
+    Recovery_action_client();
+    ~Recovery_action_client() override;
+    Recovery_action_client(Recovery_action_client const&) = delete;
+    Recovery_action_client& operator=(Recovery_action_client const&) = delete;
+
+    /// Waits up to 10 s for the acknowledgement. A name with white space between other
+    /// characters throws Execution_manager_invalid_arguments_error and sends nothing, and so
+    /// does a manager that closes the connection without an answer
+    /// (Execution_manager_closed_error).
+    void restart_instance(std::string const& instance) override;
+    void stop_instance(std::string const& instance) override;
+    /// Waits up to `timeout_ms` for the acknowledgement; a manager that closes the
+    /// connection meanwhile counts as done, since it may be resetting.
+    void reset_platform(int timeout_ms) override;
+
+   private:
+    std::int32_t m_fd{-1};
+  };
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace ara::exec

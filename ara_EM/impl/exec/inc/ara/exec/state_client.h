@@ -1,0 +1,151 @@
+#pragma once
+/// ara::exec::StateClient: asks the execution manager about function groups and for state
+/// changes, over its own connection to "state_client.0.sock".
+///
+/// 20-11: every request except suspend_system returns a Future at once; the exchange runs
+/// later on the library's one worker thread, which runs the requests of all clients of the
+/// process one at a time, in posting order. Requests may be made from any thread. A request
+/// that outlives its client still finds the connection, which closes with its last user.
+/// A failed connection is logged once and then answered by every request with its error.
+/// A name that holds white space between other characters would be read by the manager as
+/// other fields: such a request sends nothing and fails with kInvalidArguments.
+///
+/// 19-03: every request runs on the caller's thread, blocks for up to 10 s, fills the
+/// caller's out-parameters and returns kSuccess or kGeneralError. Calls on one object must
+/// not overlap.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ara/exec/exec_types.h"
+#include "ara/exec/function_group.h"
+#include "tovo/core/flavour.h"
+#if ORVA_FLAVOUR_20_11
+#include "ara/exec/exec_error_domain.h"
+#include "tovo/core/future.h"
+#include "tovo/core/result.h"
+#endif
+
+namespace ara::exec {
+
+#if ORVA_FLAVOUR_20_11
+struct FunctionGroupStateResult {
+  std::string function_group;
+  std::string state;
+  Function_group_state_transition transition{0};
+};
+
+struct ExecutionErrorEvent {
+  std::uint32_t execution_error{0};
+  FunctionGroup function_group{""};
+};
+#else
+enum class StateReturnType : std::uint8_t {
+  kSuccess = 0,
+  kGeneralError = 2,
+};
+#endif
+
+namespace detail {
+class Client_socket;
+}
+
+ORVA_FLAVOUR_NAMESPACE {
+#if ORVA_FLAVOUR_20_11
+  template <class T>
+  using Exec_future = tovo::core::Future<T, tovo::core::Error_code>;
+
+  class State_client_interface {
+   public:
+    virtual ~State_client_interface() = default;
+    virtual Exec_future<FunctionGroupStateResult> GetState(FunctionGroup const& group) const = 0;
+    virtual Exec_future<void> SetState(FunctionGroupState const& state) const = 0;
+    virtual bool suspend_system() = 0;
+    virtual Exec_future<std::vector<std::string>> GetFunctionGroups() const = 0;
+    virtual Exec_future<std::vector<std::string>> GetFunctionGroupStates(std::string const& group) const = 0;
+    virtual Exec_future<void> GetInitialMachineStateTransitionResult() const = 0;
+    virtual Exec_future<ExecutionErrorEvent> GetExecutionError(FunctionGroup const& group) const = 0;
+
+   protected:
+    State_client_interface() = default;
+    State_client_interface(State_client_interface const&) = default;
+    State_client_interface& operator=(State_client_interface const&) = default;
+  };
+
+  class StateClient : public State_client_interface {
+   public:
+    /// Connects and keeps the outcome; never throws.
+    StateClient();
+    ~StateClient() override;
+    StateClient(StateClient const&) = delete;
+    StateClient& operator=(StateClient const&) = delete;
+
+    /// Current state and transition phase of `group`.
+    Exec_future<FunctionGroupStateResult> GetState(FunctionGroup const& group) const override;
+    /// Asks for `state` in its function group; ready when the manager reports the change
+    /// done (while it reports it in progress, the client asks again every 600 ms).
+    Exec_future<void> SetState(FunctionGroupState const& state) const override;
+    /// Synchronous: the manager's answer to a suspend request; false on any failure.
+    bool suspend_system() override;
+    Exec_future<std::vector<std::string>> GetFunctionGroups() const override;
+    Exec_future<std::vector<std::string>> GetFunctionGroupStates(std::string const& group) const override;
+    Exec_future<void> GetInitialMachineStateTransitionResult() const override;
+    Exec_future<ExecutionErrorEvent> GetExecutionError(FunctionGroup const& group) const override;
+
+    /// The connection step of the constructor.
+    tovo::core::Result<void, tovo::core::Error_code> try_connect();
+
+   private:
+    std::shared_ptr<detail::Client_socket> m_socket;
+    tovo::core::Result<void, tovo::core::Error_code> m_connection;
+  };
+
+  /// One progress poll of a state change that the manager reported in progress.
+  void check_set_state_update(std::shared_ptr<detail::Client_socket> socket, std::string const& group,
+                              std::string const& state,
+                              std::shared_ptr<tovo::core::Promise<void, tovo::core::Error_code>> promise);
+#else
+  class State_client_interface {
+   public:
+    virtual ~State_client_interface() = default;
+    virtual StateReturnType GetState(std::string const& group, std::string& state) = 0;
+    virtual StateReturnType SetState(std::string const& group, std::string const& state) = 0;
+    virtual StateReturnType GetState(std::string const& group, std::string& state,
+                                     Function_group_state_transition& transition) = 0;
+    virtual bool suspend_system() = 0;
+    virtual StateReturnType GetFunctionGroups(std::vector<std::string>& groups) = 0;
+    virtual StateReturnType GetFunctionGroupStates(std::string const& group, std::vector<std::string>& states) = 0;
+
+   protected:
+    State_client_interface() = default;
+    State_client_interface(State_client_interface const&) = default;
+    State_client_interface& operator=(State_client_interface const&) = default;
+  };
+
+  class StateClient : public State_client_interface {
+   public:
+    /// Connects; a failed connection throws (std::system_error is logged first).
+    StateClient();
+    ~StateClient() override;
+    StateClient(StateClient const&) = delete;
+    StateClient& operator=(StateClient const&) = delete;
+
+    /// Empties `state`, then fills it with the current state of `group`.
+    StateReturnType GetState(std::string const& group, std::string& state) override;
+    /// An answer "in progress" counts as success; nothing more is sent.
+    StateReturnType SetState(std::string const& group, std::string const& state) override;
+    /// Leaves its out-parameters unchanged on failure.
+    StateReturnType GetState(std::string const& group, std::string& state,
+                             Function_group_state_transition& transition) override;
+    bool suspend_system() override;
+    StateReturnType GetFunctionGroups(std::vector<std::string>& groups) override;
+    StateReturnType GetFunctionGroupStates(std::string const& group, std::vector<std::string>& states) override;
+
+   private:
+    std::int32_t m_fd{-1};
+  };
+#endif
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace ara::exec

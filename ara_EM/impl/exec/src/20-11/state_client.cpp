@@ -1,0 +1,334 @@
+#include "ara/exec/state_client.h"
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "ara/exec/exchange.h"
+#include "client_common.h"
+#include "tovo/core/promise.h"
+
+namespace ara::exec {
+ORVA_FLAVOUR_NAMESPACE {
+  namespace {
+
+  using Error = tovo::core::Error_code;
+  template <class T>
+  using Promise_ptr = std::shared_ptr<tovo::core::Promise<T, Error>>;
+  using Socket_ptr = std::shared_ptr<detail::Client_socket>;
+
+  Error code(ExecErrc value) { return MakeErrorCode(value, 0); }
+
+  /// The process-wide worker: a queue of tasks drained by one detached thread, started when
+  /// a task arrives and none runs. The thread shares the queue's state, so it never touches
+  /// freed memory when the process exits while a task runs; queued tasks are then dropped
+  /// unrun (their promises break) and nothing waits for the running one.
+  class StateClientInternal {
+   public:
+    static StateClientInternal& instance() {
+      static StateClientInternal worker;
+      return worker;
+    }
+
+    ~StateClientInternal() {
+      std::deque<std::function<void()>> dropped;
+      std::lock_guard<std::mutex> lock{m_shared->mutex};
+      dropped.swap(m_shared->queue);
+      m_shared->running.reset();
+    }
+    StateClientInternal(StateClientInternal const&) = delete;
+    StateClientInternal& operator=(StateClientInternal const&) = delete;
+
+    /// Queues `task` and makes sure a worker runs. When no thread can be started, the task
+    /// is taken back and std::system_error thrown; the next post tries again.
+    void post(std::function<void()>&& task) {
+      std::lock_guard<std::mutex> lock{m_shared->mutex};
+      m_shared->queue.push_back(std::move(task));
+      if (m_shared->running && m_shared->running->load()) return;
+      auto flag = std::make_shared<std::atomic<bool>>(true);
+      try {
+        std::thread{&StateClientInternal::run, m_shared, flag}.detach();
+      } catch (...) {
+        m_shared->queue.pop_back();
+        throw;
+      }
+      m_shared->running = std::move(flag);
+    }
+
+   private:
+    struct Shared {
+      std::mutex mutex;
+      std::deque<std::function<void()>> queue;
+      std::shared_ptr<std::atomic<bool>> running;
+    };
+
+    StateClientInternal() = default;
+
+    /// Runs the tasks one at a time in posting order; whether it goes on is decided under
+    /// the lock, so a task posted meanwhile is either found here or starts a new worker.
+    static void run(std::shared_ptr<Shared> shared, std::shared_ptr<std::atomic<bool>> flag) {
+      while (true) {
+        std::function<void()> task;
+        {
+          std::lock_guard<std::mutex> lock{shared->mutex};
+          if (!flag->load() || shared->queue.empty() || shared->running != flag) {
+            flag->store(false);
+            if (shared->running == flag) shared->running.reset();
+            return;
+          }
+          task = std::move(shared->queue.front());
+          shared->queue.pop_front();
+        }
+        task();  // an exception that leaves a task ends the process
+      }
+    }
+
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+  };
+
+  template <class T>
+  void fail(Promise_ptr<T> const& promise, ExecErrc value, std::string const& line) {
+    log_error(line);
+    promise->set_t_value(code(value));
+  }
+
+  template <class T>
+  void fail(Promise_ptr<T> const& promise, ExecErrc value, char const* prefix, std::exception const& e) {
+    fail(promise, value, prefix + std::string{e.what()});
+  }
+
+  template <class T>
+  Promise_ptr<T> make_promise() {
+    return std::make_shared<tovo::core::Promise<T, Error>>();
+  }
+
+  /// A failed connection answers every request at once with its error.
+  template <class T>
+  bool answered_at_once(Promise_ptr<T> const& promise, tovo::core::Result<void, Error> const& connection,
+                        char const* line) {
+    if (connection) return false;
+    log_error(line);
+    promise->set_t_value(Error{connection.Error()});
+    return true;
+  }
+
+  void sleep_between_polls() {
+    timespec remaining{0, 600L * 1000L * 1000L};
+    while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+  }
+
+  void set_state_task(Socket_ptr const& socket, std::string const& group, std::string const& state,
+                      Promise_ptr<void> const& promise) {
+    try {
+      MessageId const answer = message_send_receive_ack(socket->fd(), Message_set_state_request{group, state},
+                                                        kExchangeTimeoutMs, nullptr, nullptr);
+      if (answer == MessageId::kAcknowledged) {
+        promise->set_void_value();
+      } else if (answer == MessageId::kInProgress) {
+        StateClientInternal::instance().post(
+            [socket, group, state, promise] { check_set_state_update(socket, group, state, promise); });
+      } else {
+        fail(promise, ExecErrc::kGeneralError,
+             "State Client error: Message_set_state_request_update returned " + std::to_string(to_number(answer)));
+      }
+    } catch (Execution_manager_invalid_arguments_error const& e) {
+      fail(promise, ExecErrc::kInvalidArguments, "State Client error (kInvalidArguments): ", e);
+    } catch (Execution_manager_already_in_state_error const& e) {
+      fail(promise, ExecErrc::kAlreadyInState, "State Client error (kAlreadyInState): ", e);
+    } catch (Execution_manager_cancelled_error const& e) {
+      fail(promise, ExecErrc::kCancelled, "State Client error (kCancelled): ", e);
+    } catch (Execution_manager_failed_error const& e) {
+      fail(promise, ExecErrc::kFailed, "State Client error (kFailed): ", e);
+    } catch (std::exception const& e) {
+      fail(promise, ExecErrc::kGeneralError, "State Client error: ", e);
+    }
+  }
+
+  }  // namespace
+
+  void check_set_state_update(Socket_ptr socket, std::string const& group, std::string const& state,
+                              Promise_ptr<void> promise) {
+    sleep_between_polls();
+    try {
+      MessageId const answer = message_send_receive_ack(socket->fd(), Message_set_state_request_update{group, state},
+                                                        kExchangeTimeoutMs, nullptr, nullptr);
+      if (answer == MessageId::kAcknowledged) {
+        promise->set_void_value();
+      } else if (answer == MessageId::kInProgress) {
+        StateClientInternal::instance().post(
+            [socket, group, state, promise] { check_set_state_update(socket, group, state, promise); });
+      } else {
+        fail(promise, ExecErrc::kGeneralError,
+             "State Client error: Message_set_state_request_update returned " + std::to_string(to_number(answer)));
+      }
+    } catch (Execution_manager_invalid_arguments_error const& e) {
+      fail(promise, ExecErrc::kInvalidArguments, "State Client error (kInvalidArguments): ", e);
+    } catch (Execution_manager_cancelled_error const& e) {
+      fail(promise, ExecErrc::kCancelled, "State Client error (kCancelled): ", e);
+    } catch (Execution_manager_failed_error const& e) {
+      fail(promise, ExecErrc::kFailed, "State Client error (kFailed): ", e);
+    } catch (std::exception const& e) {
+      fail(promise, ExecErrc::kGeneralError, "State Client error: ", e);
+    }
+  }
+
+  StateClient::StateClient() : m_connection{try_connect()} {}
+
+  StateClient::~StateClient() = default;
+
+  tovo::core::Result<void, Error> StateClient::try_connect() {
+    try {
+      old_socket_dir_var_check();
+      m_socket = std::make_shared<detail::Client_socket>(connect_client_socket("state_client.0.sock", nullptr));
+      return {};
+    } catch (std::system_error const& e) {
+      log_error(std::string{"State Client error: "} + e.what());
+      return tovo::core::Result<void, Error>::FromError(code(ExecErrc::kCommunicationError));
+    } catch (std::exception const& e) {
+      log_error(std::string{"State Client error: "} + e.what());
+      return tovo::core::Result<void, Error>::FromError(code(ExecErrc::kGeneralError));
+    }
+  }
+
+  Exec_future<FunctionGroupStateResult> StateClient::GetState(FunctionGroup const& group) const {
+    auto promise = make_promise<FunctionGroupStateResult>();
+    auto future = promise->get_future();
+    std::string const& id = group.meta_model_identifier();
+    if (id.empty() || !is_one_word(id)) {
+      fail(promise, ExecErrc::kInvalidArguments, "State Client error: GetState has incorrect args");
+    } else if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
+      StateClientInternal::instance().post([socket = m_socket, id, promise] {
+        try {
+          auto const reply = message_send_receive<Message_get_phase_response>(
+              socket->fd(), Message_get_phase_request{id}, kExchangeTimeoutMs);
+          promise->set_t_value(FunctionGroupStateResult{id, reply.state, reply.transition});
+        } catch (Execution_manager_invalid_arguments_error const& e) {
+          fail(promise, ExecErrc::kInvalidArguments, "State Client error (kInvalidArguments): ", e);
+        } catch (std::exception const& e) {
+          fail(promise, ExecErrc::kGeneralError, "State Client error: ", e);
+        }
+      });
+    }
+    return future;
+  }
+
+  Exec_future<void> StateClient::SetState(FunctionGroupState const& state) const {
+    auto promise = make_promise<void>();
+    auto future = promise->get_future();
+    std::string const& id = state.meta_model_identifier();
+    FunctionGroup const* group = state.get_function_group();
+    if (group == nullptr || id.empty() || group->meta_model_identifier().empty() || !is_one_word(id) ||
+        !is_one_word(group->meta_model_identifier())) {
+      fail(promise, ExecErrc::kInvalidArguments, "State Client error: SetState has incorrect args");
+    } else if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
+      StateClientInternal::instance().post([socket = m_socket, group_id = group->meta_model_identifier(), id, promise] {
+        set_state_task(socket, group_id, id, promise);
+      });
+    }
+    return future;
+  }
+
+  bool StateClient::suspend_system() {
+    try {
+      // A failed connection has no socket: the exchange then fails in the transport.
+      int const fd = m_socket ? m_socket->fd() : -1;
+      return message_send_receive<Message_get_suspend_system_response>(fd, Message_get_suspend_system_request{},
+                                                                       kExchangeTimeoutMs)
+          .result;
+    } catch (std::exception const& e) {
+      log_error(std::string{"State Client: "} + e.what());
+      return false;
+    }
+  }
+
+  Exec_future<std::vector<std::string>> StateClient::GetFunctionGroups() const {
+    auto promise = make_promise<std::vector<std::string>>();
+    auto future = promise->get_future();
+    if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
+      StateClientInternal::instance().post([socket = m_socket, promise] {
+        try {
+          auto reply = message_send_receive<Message_get_fg_info_response>(socket->fd(), Message_get_fg_info_request{},
+                                                                          kExchangeTimeoutMs);
+          promise->set_t_value(std::move(reply.function_groups));
+        } catch (std::exception const& e) {
+          fail(promise, ExecErrc::kGeneralError, "State Client error: ", e);
+        }
+      });
+    }
+    return future;
+  }
+
+  Exec_future<std::vector<std::string>> StateClient::GetFunctionGroupStates(std::string const& group) const {
+    auto promise = make_promise<std::vector<std::string>>();
+    auto future = promise->get_future();
+    if (!is_one_word(group)) {
+      fail(promise, ExecErrc::kInvalidArguments, "State Client error: GetFunctionGroupStates has incorrect args");
+    } else if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
+      StateClientInternal::instance().post([socket = m_socket, group, promise] {
+        try {
+          Message_get_fg_states_request request;
+          request.function_group = group;
+          auto reply = message_send_receive<Message_get_fg_states_response>(socket->fd(), request, kExchangeTimeoutMs);
+          promise->set_t_value(std::move(reply.states));
+        } catch (std::exception const& e) {
+          fail(promise, ExecErrc::kGeneralError, "State Client error: ", e);
+        }
+      });
+    }
+    return future;
+  }
+
+  Exec_future<void> StateClient::GetInitialMachineStateTransitionResult() const {
+    auto promise = make_promise<void>();
+    auto future = promise->get_future();
+    if (!answered_at_once(promise, m_connection, "State Client error: connection error ")) {
+      StateClientInternal::instance().post([socket = m_socket, promise] {
+        try {
+          message_send_receive_ack(socket->fd(), Message_get_initial_machine_state_transition_result_request{},
+                                   kExchangeTimeoutMs, nullptr, nullptr);
+          promise->set_void_value();
+        } catch (Execution_manager_failed_error const& e) {
+          fail(promise, ExecErrc::kFailed, "State Client error: ", e);
+        } catch (std::exception const& e) {
+          fail(promise, ExecErrc::kGeneralError, "State Client error: ", e);
+        }
+      });
+    }
+    return future;
+  }
+
+  Exec_future<ExecutionErrorEvent> StateClient::GetExecutionError(FunctionGroup const& group) const {
+    auto promise = make_promise<ExecutionErrorEvent>();
+    auto future = promise->get_future();
+    std::string const& id = group.meta_model_identifier();
+    if (!is_one_word(id)) {
+      fail(promise, ExecErrc::kInvalidArguments, "StateClient::GetExecutionError error: incorrect args");
+    } else if (!m_connection) {
+      fail(promise, ExecErrc::kCommunicationError,
+           "StateClient::GetExecutionError error: connection error " + std::to_string(m_connection.Error().Value()));
+    } else {
+      StateClientInternal::instance().post([socket = m_socket, id, promise] {
+        try {
+          auto const reply = message_send_receive<Message_get_execution_error_response>(
+              socket->fd(), Message_get_execution_error_request{id}, kExchangeTimeoutMs);
+          ExecutionErrorEvent event{reply.execution_error, FunctionGroup{id}};
+          event.function_group.set_state_transition_phase(1);
+          promise->set_t_value(std::move(event));
+        } catch (Execution_manager_failed_error const& e) {
+          fail(promise, ExecErrc::kFailed, "StateClient::GetExecutionError error (kFailed): ", e);
+        } catch (std::exception const& e) {
+          fail(promise, ExecErrc::kCommunicationError, "StateClient::GetExecutionError error: ", e);
+        }
+      });
+    }
+    return future;
+  }
+
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace ara::exec

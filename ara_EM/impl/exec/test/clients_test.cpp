@@ -1,0 +1,223 @@
+// Client behaviour that both flavours share.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <system_error>
+
+#include "ara/exec/em_errors.h"
+#include "ara/exec/execution_client.h"
+#include "ara/exec/function_group_state_notify.h"
+#include "ara/exec/process_state_notify.h"
+#include "ara/exec/recovery_action_client.h"
+#include "ara/exec/suspension_notify_client.h"
+#include "exec_test_fixture.h"
+
+namespace ara::exec {
+namespace {
+
+using exec_test::Manager_test;
+using exec_test::Socket_dir_test;
+
+std::string nul_joined(std::initializer_list<char const*> messages) {
+  std::string bytes;
+  for (char const* m : messages)
+    bytes.append(m).push_back('\0');
+  return bytes;
+}
+
+using Execution_client = Socket_dir_test;
+
+TEST_F(Execution_client, IntroducesTheProcessByName) {
+  em_test::Fd listener = listen("execution_client.0.sock");
+  { ExecutionClient client; }
+  ::unsetenv("TALV_ORVA_EM_PROCESS_NAME");
+  ::setenv("APP_INSTANCE_ID", "old_name", 1);
+  { ExecutionClient client; }
+  em_test::Fd first = em_test::accept_one(listener);
+  EXPECT_EQ(em_test::read_to_end(first.get()), em_test::bytes("4000\ntest_app\n\0"));
+  em_test::Fd second = em_test::accept_one(listener);
+  EXPECT_EQ(em_test::read_to_end(second.get()), em_test::bytes("4000\nold_name\n\0"));
+}
+
+TEST_F(Execution_client, FailsWithoutANameAndClosesTheSocket) {
+  em_test::Fd listener = listen("execution_client.0.sock");
+  ::unsetenv("TALV_ORVA_EM_PROCESS_NAME");
+  try {
+    ExecutionClient client;
+    ADD_FAILURE();
+  } catch (Execution_manager_config_error const& e) {
+    EXPECT_STREQ(e.what(), "ExecutionClient: missing environment variable TALV_ORVA_EM_PROCESS_NAME");
+  }
+  em_test::Fd connection = em_test::accept_one(listener);
+  EXPECT_EQ(em_test::read_to_end(connection.get()), "");  // closed, nothing sent
+  listener.reset();
+  ::setenv("TALV_ORVA_EM_PROCESS_NAME", "test_app", 1);
+  EXPECT_THROW(ExecutionClient{}, std::system_error);  // nobody listening
+}
+
+TEST_F(Execution_client, TakesTheDeprecatedSocketDirectory) {
+  em_test::Temp_dir old_dir;
+  em_test::Fd listener = em_test::listen_at(old_dir.path() + "/execution_client.0.sock");
+  ::unsetenv("TALV_ORVA_EM_SOCKET_DIR");
+  ::setenv("SOCKET_DIR", old_dir.path().c_str(), 1);
+  ExecutionClient client;
+  EXPECT_STREQ(std::getenv("TALV_ORVA_EM_SOCKET_DIR"), old_dir.path().c_str());
+}
+
+using Notification_clients = Socket_dir_test;
+
+TEST_F(Notification_clients, SendSubscriptionsAsIdAndName) {
+  em_test::Fd groups = listen("functiongroup_notification_client.0.sock");
+  em_test::Fd processes = listen("process_notification_client.0.sock");
+  {
+    Function_group_state_notify fg;
+    fg.request_event("FG1");
+    fg.request_event("");
+    fg.cancel_event_request("FG1");
+    Process_state_notify process;
+    process.request_event();
+    process.request_event("app");
+    process.get_all_processes();
+    process.cancel_event_request();
+  }
+  em_test::Fd fg_peer = em_test::accept_one(groups);
+  EXPECT_EQ(em_test::read_to_end(fg_peer.get()), em_test::bytes("5000\nFG1\0"
+                                                                "5000\n\0"
+                                                                "5001\nFG1\0"));
+  em_test::Fd process_peer = em_test::accept_one(processes);
+  EXPECT_EQ(em_test::read_to_end(process_peer.get()), em_test::bytes("3000\n\0"
+                                                                     "3003\napp\0"
+                                                                     "3004\n\0"
+                                                                     "3001\n\0"));
+}
+
+TEST_F(Notification_clients, QueueEveryReadableNotificationOfARead) {
+  em_test::Fd groups = listen("functiongroup_notification_client.0.sock");
+  Function_group_state_notify client;
+  em_test::Fd peer = em_test::accept_one(groups);
+  EXPECT_FALSE(client.wait_for_event(0));
+  em_test::write_all(peer.get(), nul_joined({"5002\nA\nOn\n1\n2\n", "3002\nwrong\n", "5002\nB\nOff\n-1\n0\n"}));
+  ASSERT_TRUE(client.wait_for_event(1000));
+  EXPECT_THROW(client.get_event(), Execution_manager_internal_error);
+  EXPECT_TRUE(client.is_event_waiting());
+  Function_group_state_info const a = client.get_event();
+  EXPECT_EQ(a.function_group, "A");
+  EXPECT_EQ(a.state, "On");
+  EXPECT_EQ(a.number_1, 1);
+  EXPECT_EQ(a.number_2, 2U);
+  EXPECT_EQ(client.get_event().function_group, "B");
+  peer.reset();
+  Function_group_state_info const none = client.get_event();
+  EXPECT_EQ(none.function_group, "INVALID-FUNCTION-GROUP-ID");
+  EXPECT_EQ(none.state, "INVALID-FUNCTION-GROUP-STATE");
+}
+
+TEST_F(Notification_clients, GiveTheNoEventRecordWhenTheManagerIsGone) {
+  em_test::Fd processes = listen("process_notification_client.0.sock");
+  Process_state_notify client;
+  em_test::accept_one(processes);  // accepted and closed at once
+  Process_state_info const none = client.get_event();
+  EXPECT_EQ(none.application_id, "INVALID-APPLICATION-ID");
+  EXPECT_EQ(none.function_group_state, "INVALID-FUNCTION-GROUP-STATE");
+  EXPECT_EQ(none.number_2, 65535);
+  EXPECT_THROW(client.is_event_waiting(), Execution_manager_internal_error);  // hang-up
+}
+
+using Recovery_client = Socket_dir_test;
+
+TEST_F(Recovery_client, FollowsTheAcknowledgements) {
+  em_test::Fd listener = listen("recovery_action_client.0.sock");
+  Recovery_action_client client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  em_test::write_all(peer.get(), nul_joined({"20\n"}));
+  EXPECT_NO_THROW(client.restart_instance("app"));
+  em_test::write_all(peer.get(), nul_joined({"6\n"}));
+  EXPECT_THROW(client.stop_instance("app"), Execution_manager_failed_error);
+  em_test::write_all(peer.get(), nul_joined({"20\n"}));
+  EXPECT_THROW(client.reset_platform(1000), Execution_manager_internal_error);
+  EXPECT_THROW(client.reset_platform(0), Execution_manager_timeout_error);
+  // A name of two words would reach the manager as other fields: nothing is sent.
+  EXPECT_THROW(client.restart_instance("app 2002"), Execution_manager_invalid_arguments_error);
+  EXPECT_EQ(em_test::read_message(peer.get()), "2000\napp\n");
+  EXPECT_EQ(em_test::read_message(peer.get()), "2001\napp\n");
+  EXPECT_EQ(em_test::read_message(peer.get()), "2002\n");
+  EXPECT_EQ(em_test::read_message(peer.get()), "2002\n");
+  peer.reset();
+  EXPECT_THROW(client.restart_instance("app"), std::system_error);
+}
+
+TEST_F(Recovery_client, TakesAClosedConnectionAsAReset) {
+  em_test::Fd listener = listen("recovery_action_client.0.sock");
+  Recovery_action_client client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  std::thread manager{[&peer] {
+    em_test::read_message(peer.get());
+    peer.reset();
+  }};
+  EXPECT_NO_THROW(client.reset_platform(5000));
+  manager.join();
+}
+
+using Suspension_client = Socket_dir_test;
+
+TEST_F(Suspension_client, FailsQuietlyWithoutAManager) {
+  Suspension_notify_client client;  // no socket: logged, not thrown
+  EXPECT_FALSE(client.supervision_deactivation());
+  EXPECT_FALSE(client.confirm_supervision_deactivation(Deactivation_status::kDeactivated));
+}
+
+TEST_F(Manager_test, SuspensionHandShake) {
+  Suspension_notify_client client;
+  EXPECT_TRUE(client.supervision_deactivation());
+  EXPECT_TRUE(client.confirm_supervision_deactivation(Deactivation_status::kDeactivated));
+  Recovery_action_client recovery;
+  EXPECT_NO_THROW(recovery.restart_instance("app"));
+  EXPECT_NO_THROW(recovery.reset_platform(5000));
+}
+
+TEST_F(Manager_test, DropsASubscriberThatDoesNotReadWithoutKeepingOthersWaiting) {
+  ExecutionClient client;  // a process for the manager to announce
+  em_test::Fd silent{::socket(AF_UNIX, SOCK_STREAM, 0)};
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string const path = dir.path() + "/process_notification_client.0.sock";
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::connect(silent.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  std::string flood = em_test::bytes("3000\n\0");
+  for (int i = 0; i < 60000; ++i)
+    flood += em_test::bytes("3004\n\0");  // each asks for an announcement
+  // The manager may drop the client before the flood is all written: the send then fails.
+  for (std::size_t done = 0; done < flood.size();) {
+    ssize_t const n = ::send(silent.get(), flood.data() + done, flood.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+
+  Recovery_action_client recovery;
+  EXPECT_NO_THROW(recovery.restart_instance("app"));  // answered while the silent client lags
+  pollfd hang_up{silent.get(), 0, 0};                 // a hang-up is reported even when unread data waits
+  ASSERT_EQ(::poll(&hang_up, 1, 10000), 1);
+  EXPECT_NE(hang_up.revents & POLLHUP, 0);  // dropped, though it never read
+}
+
+#if ORVA_TEST_FLAVOUR == 2011
+TEST_F(Manager_test, AnnouncesReportedProcesses) {
+  Process_state_notify processes;
+  processes.request_event();
+  ExecutionClient client;
+  ASSERT_TRUE(client.ReportExecutionState(ExecutionState::kRunning));  // acknowledged: the manager knows it
+  processes.get_all_processes();
+  ASSERT_TRUE(processes.wait_for_event(5000));
+  Process_state_info const event = processes.get_event();
+  EXPECT_EQ(event.application_id, "test_app");
+  EXPECT_EQ(event.function_group_state, "MachineFG.Startup");
+}
+#endif
+
+}  // namespace
+}  // namespace ara::exec

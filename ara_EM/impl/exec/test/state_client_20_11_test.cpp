@@ -1,0 +1,293 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "ara/exec/function_group_state_notify.h"
+#include "ara/exec/state_client.h"
+#include "exec_test_fixture.h"
+
+namespace ara::exec {
+namespace {
+
+using exec_test::Manager_test;
+using exec_test::Socket_dir_test;
+using ::testing::ElementsAre;
+
+template <class T>
+int code_of(Exec_future<T>& future) {
+  auto result = future.GetResult();
+  return result ? 0 : result.Error().Value();
+}
+
+template <class T>
+bool ready_at_once(Exec_future<T> const& future) {
+  return future.wait_for(std::chrono::seconds{0}) == std::future_status::ready;
+}
+
+TEST_F(Manager_test, ChangesAStateAndAnnouncesIt) {
+  Function_group_state_notify notifications;
+  notifications.request_event("MachineFG");
+  StateClient client;
+  FunctionGroup machine{"MachineFG"};
+  FunctionGroupState running{"Running", &machine};
+
+  auto before = client.GetState(machine).get();
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before.Value().function_group, "MachineFG");
+  EXPECT_EQ(before.Value().state, "Startup");
+  EXPECT_EQ(code_of(*std::make_unique<Exec_future<void>>(client.SetState(running))), 0);
+  EXPECT_EQ(client.GetState(machine).get().Value().state, "Running");
+
+  ASSERT_TRUE(notifications.wait_for_event(5000));
+  Function_group_state_info const event = notifications.get_event();
+  EXPECT_EQ(event.function_group, "MachineFG");
+  EXPECT_EQ(event.state, "Running");
+
+  EXPECT_THAT(client.GetFunctionGroups().get().Value(), ElementsAre("MachineFG", "Lights"));
+  EXPECT_THAT(client.GetFunctionGroupStates("Lights").get().Value(), ElementsAre("Off", "On"));
+  auto error = client.GetExecutionError(machine).get();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error.Value().function_group.meta_model_identifier(), "MachineFG");
+  EXPECT_EQ(error.Value().function_group.get_state_transition_phase(), 1);
+  EXPECT_TRUE(client.GetInitialMachineStateTransitionResult().get());
+  EXPECT_TRUE(client.suspend_system());
+
+  FunctionGroupState unknown{"Flying", &machine};
+  auto refused = client.SetState(unknown);
+  EXPECT_EQ(code_of(refused), 2);
+}
+
+TEST_F(Manager_test, RunsRequestsFromManyThreadsInTurn) {
+  StateClient client;
+  FunctionGroup lights{"Lights"};
+  FunctionGroupState on{"On", &lights};
+  std::vector<std::thread> callers;
+  std::vector<int> codes(8, -1);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    callers.emplace_back([&, i] {
+      auto set = client.SetState(on);
+      auto get = client.GetState(lights);
+      codes[i] = code_of(set) + (get.get().Value().state == "On" ? 0 : 100);
+    });
+  }
+  for (auto& caller : callers)
+    caller.join();
+  EXPECT_THAT(codes, ::testing::Each(0));
+}
+
+TEST_F(Manager_test, ARequestOutlivesItsClient) {
+  Exec_future<std::vector<std::string>> groups;
+  {
+    StateClient client;
+    groups = client.GetFunctionGroups();
+  }
+  auto result = groups.get();
+  ASSERT_TRUE(result);
+  EXPECT_THAT(result.Value(), ElementsAre("MachineFG", "Lights"));
+}
+
+using State_client = Socket_dir_test;
+
+TEST_F(State_client, AFailedConnectionAnswersEveryRequestAtOnce) {
+  StateClient client;  // nobody listens
+  FunctionGroup machine{"MachineFG"};
+  FunctionGroupState on{"On", &machine};
+  auto get = client.GetState(machine);
+  auto set = client.SetState(on);
+  auto groups = client.GetFunctionGroups();
+  auto states = client.GetFunctionGroupStates("MachineFG");
+  auto initial = client.GetInitialMachineStateTransitionResult();
+  auto error = client.GetExecutionError(machine);
+  EXPECT_TRUE(ready_at_once(get) && ready_at_once(set) && ready_at_once(groups) && ready_at_once(states) &&
+              ready_at_once(initial) && ready_at_once(error));
+  for (int code : {code_of(get), code_of(set), code_of(groups), code_of(states), code_of(initial), code_of(error)}) {
+    EXPECT_EQ(code, 3);
+  }
+  EXPECT_FALSE(client.suspend_system());
+}
+
+TEST_F(State_client, RefusesNamesTheManagerWouldMisread) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  {
+    StateClient client;
+    FunctionGroup nameless{""};
+    FunctionGroup two_words{"A B"};
+    FunctionGroupState empty_state{"", &two_words};
+    FunctionGroupState in_nameless{"On", &nameless};
+    FunctionGroupState in_two_words{"On", &two_words};
+    FunctionGroupState orphan{"On", nullptr};
+    FunctionGroupState two_word_state{"On 2002", &nameless};
+    auto get_nameless = client.GetState(nameless);
+    auto get_two_words = client.GetState(two_words);
+    auto set_empty = client.SetState(empty_state);
+    auto set_in_nameless = client.SetState(in_nameless);
+    auto set_in_two_words = client.SetState(in_two_words);
+    auto set_orphan = client.SetState(orphan);
+    auto set_two_word_state = client.SetState(two_word_state);
+    auto states = client.GetFunctionGroupStates("A\nB");
+    for (int code : {code_of(get_nameless), code_of(get_two_words), code_of(set_empty), code_of(set_in_nameless),
+                     code_of(set_in_two_words), code_of(set_orphan), code_of(set_two_word_state), code_of(states)}) {
+      EXPECT_EQ(code, 2);
+    }
+  }
+  em_test::Fd peer = em_test::accept_one(listener);
+  EXPECT_EQ(em_test::read_to_end(peer.get()), "");
+}
+
+TEST_F(State_client, ExitsAtOnceWhileARequestWaitsForItsAnswer) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
+  EXPECT_EXIT(
+      {
+        StateClient client;
+        em_test::Fd peer = em_test::accept_one(listener);
+        auto queued = client.GetFunctionGroups();
+        auto behind = client.GetFunctionGroupStates("MachineFG");
+        em_test::read_message(peer.get());  // the worker is inside the first exchange now
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+/// The process's virtual size in bytes.
+std::size_t virtual_size() {
+  std::size_t pages = 0;
+  std::ifstream{"/proc/self/statm"} >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+/// Run in a child process: 0 when a request whose worker cannot start raises and leaves
+/// nothing behind, and the next request is served.
+int worker_start_failure_outcome(em_test::Fd const& listener) {
+  StateClient client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_AS, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = virtual_size() + (2U << 20U);  // no room for a thread's stack
+  ::setrlimit(RLIMIT_AS, &tight);
+  bool raised = false;
+  try {
+    static_cast<void>(client.GetFunctionGroups());
+  } catch (std::system_error const&) {
+    raised = true;
+  }
+  ::setrlimit(RLIMIT_AS, &saved);
+  em_test::write_all(peer.get(), em_test::bytes("1103\nA%\n\0"));
+  auto groups = client.GetFunctionGroups().get();
+  bool const served = groups && groups.Value() == std::vector<std::string>{"A"};
+  pollfd more{peer.get(), POLLIN, 0};
+  bool const one_request = em_test::read_message(peer.get()) == "1003\n" && ::poll(&more, 1, 0) == 0;
+  return raised && served && one_request ? 0 : 1;
+}
+
+TEST_F(State_client, ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
+  EXPECT_EXIT(std::exit(worker_start_failure_outcome(listener)), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(State_client, PollsAChangeInProgressUntilItIsDone) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  StateClient client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  std::vector<std::string> requests;
+  std::thread manager{[&] {
+    for (char const* reply : {"20\n", "20\n", "100\n"}) {
+      requests.push_back(em_test::read_message(peer.get()));
+      em_test::write_all(peer.get(), std::string{reply} + '\0');
+    }
+  }};
+  FunctionGroup machine{"MachineFG"};
+  FunctionGroupState on{"On", &machine};
+  auto set = client.SetState(on);
+  EXPECT_EQ(code_of(set), 0);
+  manager.join();
+  EXPECT_THAT(requests, ElementsAre("1001\nMachineFG\nOn\n", "1007\nMachineFG\nOn\n", "1007\nMachineFG\nOn\n"));
+}
+
+TEST_F(State_client, MapsErrorRepliesPerRequest) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  StateClient client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  FunctionGroup machine{"MachineFG"};
+  FunctionGroupState on{"On", &machine};
+  struct Case {
+    char const* reply;
+    std::function<int()> request;
+    int code;
+  };
+  Case const cases[] = {
+      {"10\n",
+       [&] {
+         auto f = client.SetState(on);
+         return code_of(f);
+       },
+       10},
+      {"5\n",
+       [&] {
+         auto f = client.SetState(on);
+         return code_of(f);
+       },
+       5},
+      {"2\n",
+       [&] {
+         auto f = client.GetState(machine);
+         return code_of(f);
+       },
+       2},
+      {"6\n",
+       [&] {
+         auto f = client.GetState(machine);
+         return code_of(f);
+       },
+       1},
+      {"2\n",
+       [&] {
+         auto f = client.GetExecutionError(machine);
+         return code_of(f);
+       },
+       3},
+      {"6\n",
+       [&] {
+         auto f = client.GetExecutionError(machine);
+         return code_of(f);
+       },
+       6},
+      {"20\n",
+       [&] {
+         auto f = client.GetInitialMachineStateTransitionResult();
+         return code_of(f);
+       },
+       0},
+      {"6\n",
+       [&] {
+         auto f = client.GetInitialMachineStateTransitionResult();
+         return code_of(f);
+       },
+       6},
+      {"0\nbusy\n",
+       [&] {
+         auto f = client.GetFunctionGroups();
+         return code_of(f);
+       },
+       1},
+  };
+  for (Case const& c : cases) {
+    std::thread manager{[&] {
+      em_test::read_message(peer.get());
+      em_test::write_all(peer.get(), std::string{c.reply} + '\0');
+    }};
+    EXPECT_EQ(c.request(), c.code) << c.reply;
+    manager.join();
+  }
+}
+
+}  // namespace
+}  // namespace ara::exec

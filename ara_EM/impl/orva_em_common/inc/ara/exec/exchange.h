@@ -1,0 +1,74 @@
+#pragma once
+/// The request/reply exchanges with the execution manager. Each sends one request on a
+/// connected socket, waits up to `timeout_ms` for the answer and classifies the replies by
+/// their identifier: error replies become the exceptions of em_errors.h, a data reply is
+/// decoded into its record. They take no lock: the callers serialise the exchanges on one
+/// socket, whose replies would otherwise mix.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "ara/exec/em_errors.h"
+#include "ara/exec/io/io_wrapper_interface.h"
+#include "ara/exec/message_codec.h"
+#include "ara/exec/message_id.h"
+#include "ara/exec/transport.h"
+
+namespace ara::exec {
+
+namespace exchange_detail {
+/// Throws the exception for error replies 0, 2, 5, 6 and 10; returns for any other id.
+void throw_if_error_reply(std::string const& message, std::uint32_t id);
+/// Throws the exception for error replies 0, 2 and 6 only; returns for any other id.
+void throw_if_response_error(std::string const& message, std::uint32_t id);
+[[noreturn]] void throw_unexpected(char const* exchange, std::uint32_t id);
+[[noreturn]] void throw_closed(char const* exchange);
+}  // namespace exchange_detail
+
+/// For requests that are only acknowledged: returns 100 (done) or 20 (in progress), the id
+/// of the last of a batch of such replies. A closed connection without an answer throws
+/// Execution_manager_closed_error.
+template <class Request>
+MessageId message_send_receive_ack(int fd, Request const& request, int timeout_ms,
+                                   std::unique_ptr<io::Io_wrapper_interface> send_io,
+                                   std::unique_ptr<io::Io_wrapper_interface> read_io) {
+  Read_result replies = exchange_messages(fd, serialize(request), timeout_ms, std::move(send_io), std::move(read_io));
+  if (replies.messages.empty()) exchange_detail::throw_closed("message_send_receive_ack");
+  std::uint32_t last = 0;
+  for (std::string const& message : replies.messages) {
+    last = peek_message_id(message);
+    if (last == to_number(MessageId::kAcknowledged) || last == to_number(MessageId::kInProgress)) continue;
+    exchange_detail::throw_if_error_reply(message, last);
+    exchange_detail::throw_unexpected("message_send_receive_ack", last);
+  }
+  return static_cast<MessageId>(last);
+}
+
+/// For requests answered by a record: decodes the last reply as `Response`. Error replies
+/// 0, 2 and 6 throw their exceptions; any other id reaches the reader, which rejects an id
+/// other than its own. A closed connection without an answer throws
+/// Execution_manager_closed_error.
+template <class Response, class Request>
+Response message_send_receive(int fd, Request const& request, int timeout_ms) {
+  Read_result replies = exchange_messages(fd, serialize(request), timeout_ms, nullptr, nullptr);
+  if (replies.messages.empty()) exchange_detail::throw_closed("message_send_receive");
+  std::string const& last = replies.messages.back();
+  exchange_detail::throw_if_response_error(last, peek_message_id(last));
+  Response response{};
+  if constexpr (std::is_same_v<Response, Supervision_response>) {
+    response = deserialize(last);
+  } else {
+    deserialize(last, response);
+  }
+  return response;
+}
+
+/// For requests that are their identifier alone: returns on acknowledgements, on no reply
+/// and when the peer closes the connection; any other reply throws.
+void message_send_receive_simple(int fd, unsigned int message_id, int timeout_ms,
+                                 std::unique_ptr<io::Io_wrapper_interface> send_io,
+                                 std::unique_ptr<io::Io_wrapper_interface> read_io);
+
+}  // namespace ara::exec

@@ -1,0 +1,24 @@
+#pragma once
+/// Reads one JSON file into a document.
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace ara::exec {
+
+class Json_file_parser {
+ public:
+  explicit Json_file_parser(std::string path) : m_path{std::move(path)} {}
+
+  std::string const& path() const { return m_path; }
+  void set_path(std::string path) { m_path = std::move(path); }
+
+  /// The whole file as one document; trailing text is an error. Throws std::runtime_error
+  /// "Failed to open JSON file '<path>'." or "Failed to parse JSON file '<path>': <reason>".
+  nlohmann::json parse_file() const;
+
+ private:
+  std::string m_path;
+};
+
+}  // namespace ara::exec

@@ -1,0 +1,60 @@
+#pragma once
+// A stand-in for the execution manager, for demos and tests: it listens on the six client
+// sockets in one directory, keeps the function groups of a JSON file, answers the requests
+// that await an answer and sends the function-group and process state notifications. It
+// starts no processes. A client that does not read is dropped once 1 MiB waits for it, so
+// the manager never blocks on one. run() serves until stop(), which any thread may call; what has
+// arrived by then is still served.
+//
+// The JSON file: {"function_groups": [{"name": "MachineFG", "states": ["Off", "On"],
+// "initial": "Off"}]}; "initial" defaults to the first state.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ara/exec/function_group.h"
+
+namespace orva::platform {
+
+class Exec_manager {
+ public:
+  /// Binds the sockets; throws std::runtime_error (or std::system_error) when it cannot.
+  Exec_manager(std::string socket_dir, std::vector<ara::exec::FunctionGroup> groups);
+  ~Exec_manager();
+  Exec_manager(Exec_manager const&) = delete;
+  Exec_manager& operator=(Exec_manager const&) = delete;
+
+  /// The function groups of a JSON file, each in its initial state.
+  static std::vector<ara::exec::FunctionGroup> load_function_groups(std::string const& path);
+
+  void run();
+  void stop() noexcept;
+
+ private:
+  struct Client;
+  struct Listener {
+    int fd;
+    std::string path;
+  };
+
+  void accept_client(std::size_t kind);
+  /// False when the client is to be dropped.
+  bool read_client(Client& client);
+  bool flush_client(Client& client);
+  void handle(Client& client, std::string const& message);
+  void handle_state_request(Client& client, std::string const& message, std::uint32_t id);
+  void change_state(Client& client, std::string const& group, std::string const& state);
+  void notify_process(std::string const& name, std::int32_t state);
+  void send(Client& client, std::string const& text);
+  ara::exec::FunctionGroup* find_group(std::string const& name);
+
+  std::string m_socket_dir;
+  std::vector<ara::exec::FunctionGroup> m_groups;
+  std::vector<Listener> m_listeners;
+  std::map<int, std::unique_ptr<Client>> m_clients;
+  int m_wake[2]{-1, -1};
+};
+
+}  // namespace orva::platform
