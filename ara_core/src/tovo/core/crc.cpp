@@ -76,18 +76,19 @@ typename P::reg step_bytes(typename P::reg r, std::uint8_t const* p, std::size_t
   return r;
 }
 
+// The twelve lookups of the last three words do not depend on the register, so they are
+// folded first; only the four of the first word wait for the previous step.
 std::uint32_t step_16(std::uint32_t r, std::uint8_t const* p, std::size_t blocks) noexcept {
   auto const& t = tables<Crc32p4>;
+  auto const fold = [&t](std::uint32_t word, std::size_t first_table) {
+    return t[first_table][word & 0xFFU] ^ t[first_table - 1][(word >> 8) & 0xFFU] ^
+           t[first_table - 2][(word >> 16) & 0xFFU] ^ t[first_table - 3][word >> 24];
+  };
   for (; blocks > 0; --blocks, p += 16) {
     std::uint32_t w[4];
     std::memcpy(w, p, sizeof w);
-    w[0] ^= r;
-    r = 0;
-    for (unsigned word = 0; word < 4; ++word) {
-      for (unsigned byte = 0; byte < 4; ++byte) {
-        r ^= t[15 - (4 * word + byte)][(w[word] >> (8 * byte)) & 0xFFU];
-      }
-    }
+    std::uint32_t const rest = fold(w[1], 11) ^ fold(w[2], 7) ^ fold(w[3], 3);
+    r = fold(w[0] ^ r, 15) ^ rest;
   }
   return r;
 }
