@@ -1,7 +1,12 @@
 // Logging as whole processes see it: each case runs the probe application in a scenario and
 // reads what it printed and wrote.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -151,6 +156,30 @@ TEST(LoggingProcess, SurvivesLoggingDuringExitAndKeepsWhatCameBefore) {
     }
     EXPECT_EQ(before_exit, 1000U);
   }
+}
+
+TEST(LoggingProcess, HandsEachMessageToTheRelayAsOneDatagram) {
+  int const fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  Temp_dir dir;
+  auto const run = run_probe(dir, "relay", "MURNEL_UDP_ADDRESS=127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  ASSERT_EQ(run.status, 0) << run.err;
+  pollfd ready{fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "the datagram was sent before the probe ended";
+  std::uint8_t bytes[512];
+  auto const n = ::recv(fd, bytes, sizeof bytes, 0);
+  ::close(fd);
+  ASSERT_EQ(n, 34);
+  EXPECT_EQ(bytes[0], 0x3D);
+  EXPECT_EQ(bytes[1], 0x00);
+  EXPECT_EQ(bytes[2] << 8 | bytes[3], 34);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes) + 18, 7), std::string("APP1CTX"));
 }
 
 }  // namespace
