@@ -160,7 +160,7 @@ void Dlt_msg::add_dlt_standard_header() {
   });
   length_position_ = 2;
   timestamp_position_ = header_template.timestamp_position;
-  buffer_.insert(buffer_.end(), header_template.bytes, header_template.bytes + header_template.size);
+  append_bytes(header_template.bytes, header_template.size);
   buffer_[0] = header_type_.GetEncodedInformation();
 }
 
@@ -171,9 +171,7 @@ void Dlt_msg::add_dlt_extended_header() {
   for (std::size_t i = 0; i < 4; ++i) {
     buffer_.push_back(i < app_id_.size() ? static_cast<std::uint8_t>(app_id_[i]) : 0);
   }
-  std::uint8_t word[4];
-  std::memcpy(word, &context_id_, sizeof word);
-  buffer_.insert(buffer_.end(), word, word + sizeof word);
+  append_bytes(&context_id_, sizeof context_id_);
 }
 
 bool Dlt_msg::fits(std::size_t size, bool counted) noexcept {
@@ -186,11 +184,15 @@ bool Dlt_msg::fits(std::size_t size, bool counted) noexcept {
   return true;
 }
 
+void Dlt_msg::append_bytes(void const* data, std::size_t size) {
+  std::size_t const at = buffer_.size();
+  buffer_.resize(at + size);
+  std::memcpy(buffer_.data() + at, data, size);
+}
+
 template <class T>
 void Dlt_msg::append_le(T value) {
-  std::uint8_t bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));  // the targets are little-endian, as the payload
-  buffer_.insert(buffer_.end(), bytes, bytes + sizeof(T));
+  append_bytes(&value, sizeof(T));  // the targets are little-endian, as the payload
 }
 
 template <class T>
@@ -201,8 +203,7 @@ void Dlt_msg::set_type_info(std::uint8_t coding, bool variable_info) {
 void Dlt_msg::set_multibyte_data(void const* data, unsigned short length, unsigned short max) {
   auto const n = std::min(length, max);
   if (data == nullptr || n == 0) return;
-  auto const* bytes = static_cast<std::uint8_t const*>(data);
-  buffer_.insert(buffer_.end(), bytes, bytes + n);
+  append_bytes(data, n);
 }
 
 void Dlt_msg::add_variable_info(char const* name, char const* unit) {

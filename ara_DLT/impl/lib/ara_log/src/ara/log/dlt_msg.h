@@ -85,6 +85,7 @@ class Dlt_msg {
   void add_variable_info(char const* name, char const* unit);
   void add_variable_info(char const* name);
   void set_multibyte_data(void const* data, unsigned short length, unsigned short max);
+  void append_bytes(void const* data, std::size_t size);
   template <class T>
   void append_le(T value);
   void add_dlt_standard_header();

@@ -16,7 +16,7 @@ class LogStreamHelperInterface {
   ~LogStreamHelperInterface() = default;
 };
 
-/// POSIX random().
+/// random_r(), with a state per thread seeded from random().
 class LogStreamHelperImpl final : public LogStreamHelperInterface {
  public:
   constexpr LogStreamHelperImpl() = default;
@@ -25,7 +25,7 @@ class LogStreamHelperImpl final : public LogStreamHelperInterface {
 
 extern LogStreamHelperInterface* LogStreamHelper;
 
-/// Guards the live handles and serialises the finishing of messages by destructors.
+/// Serialises the finishing of messages by stream destructors, process-wide.
 std::mutex& stream_handle_mutex() noexcept;
 
 }  // namespace ara::log

@@ -1,0 +1,78 @@
+// One message of a short text, a uint32_t and a double to a DLT file, beside the same
+// message through spdlog's synchronous thread-safe file logger.
+#include <benchmark/benchmark.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "ara/log/logging.h"
+
+namespace {
+
+std::string const& bench_dir() {
+  static std::string const dir = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orva_log_bench.XXXXXX").string();
+    return std::string{::mkdtemp(pattern.data())};
+  }();
+  return dir;
+}
+
+ara::log::Logger& ours() {
+  static ara::log::Logger& logger = [&]() -> ara::log::Logger& {
+    ara::log::InitLogging("BNCH", "benchmark", ara::log::LogLevel::kInfo, ara::log::LogMode::kFile, bench_dir());
+    return ara::log::CreateLogger("BNCH", "benchmark");
+  }();
+  return logger;
+}
+
+spdlog::logger& yardstick() {
+  static std::shared_ptr<spdlog::logger> const logger = [] {
+    auto l = spdlog::basic_logger_mt("yardstick", bench_dir() + "/yardstick.log", true);
+    l->set_level(spdlog::level::info);
+    return l;
+  }();
+  return *logger;
+}
+
+void message_ours(benchmark::State& state) {
+  auto& logger = ours();
+  std::uint32_t n = 0;
+  for (auto _ : state)
+    logger.LogInfo() << "short text" << n++ << 2.5;
+}
+
+void message_yardstick(benchmark::State& state) {
+  auto& logger = yardstick();
+  std::uint32_t n = 0;
+  for (auto _ : state)
+    logger.info("short text {} {}", n++, 2.5);
+}
+
+void disabled_ours(benchmark::State& state) {
+  auto& logger = ours();
+  std::uint32_t n = 0;
+  for (auto _ : state)
+    logger.LogDebug() << "short text" << n++ << 2.5;
+}
+
+void disabled_yardstick(benchmark::State& state) {
+  auto& logger = yardstick();
+  std::uint32_t n = 0;
+  for (auto _ : state)
+    logger.debug("short text {} {}", n++, 2.5);
+}
+
+}  // namespace
+
+BENCHMARK(message_ours)->Name("one_thread/ours");
+BENCHMARK(message_yardstick)->Name("one_thread/yardstick");
+BENCHMARK(message_ours)->Name("four_threads/ours")->Threads(4)->UseRealTime();
+BENCHMARK(message_yardstick)->Name("four_threads/yardstick")->Threads(4)->UseRealTime();
+BENCHMARK(disabled_ours)->Name("level_disabled/ours");
+BENCHMARK(disabled_yardstick)->Name("level_disabled/yardstick");
+
+BENCHMARK_MAIN();
