@@ -114,7 +114,9 @@ TEST(DltMessage, NonVerboseMessagesCarryTheMessageIdAndUntypedValues) {
   std::uint8_t const raw[] = {0xaa, 0xbb};
   message.add_dlt_payload_integer(std::uint32_t{7}, 0);
   message.add_dlt_payload_raw(raw, 2);
-  EXPECT_EQ(Bytes(bytes.begin() + 20, bytes.end()),
+  message.finish_dlt_log(1);
+  auto const& longer = message.get_dlt_msg_buffer();
+  EXPECT_EQ(Bytes(longer.begin() + 20, longer.end()),
             (Bytes{0x07, 0x00, 0x00, 0x00, 0x00, 0x84, 0x00, 0x00, 0x02, 0x00, 0xaa, 0xbb}));
 }
 

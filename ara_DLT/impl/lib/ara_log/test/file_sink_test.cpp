@@ -68,7 +68,7 @@ TEST(FileSink, ReportsEachFailedWriteOnAFullDisk) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   OutputFile sink{"/dev/full"};
   ::testing::internal::CaptureStderr();
-  for (std::uint32_t i = 1; i <= 400; ++i)
+  for (std::uint32_t i = 1; i <= 1000; ++i)
     log_one(sink, i, i);  // more than one buffer's worth
   sink.close();
   std::string const errors = ::testing::internal::GetCapturedStderr();
