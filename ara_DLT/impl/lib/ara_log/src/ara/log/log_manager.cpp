@@ -154,6 +154,8 @@ ORVA_FLAVOUR_NAMESPACE {
   Logger& LogManager::CreateLogContext(core::StringView idView, core::StringView descriptionView,
                                        LogLevel level) noexcept {
     std::string id;
+    // Once the process exits, late requests get the unregistered internal context.
+    if (shut_down_.load()) return InternalLogContext();
     try {
       if (!IsInitialized()) {
         bool fell_back = false;
