@@ -57,6 +57,16 @@ TEST_F(LoggingMock, DeliversTheTextOfEachMessage) {
   });
 }
 
+TEST_F(LoggingMock, AppendsNothingForANullTextAndTheTextOfAPlainSpan) {
+  std::byte const bytes[] = {std::byte{0x01}, std::byte{0xab}};
+  expect_message("a \"01'ab\"  b", LogLevel::kInfo, [&](auto& l) {
+    auto stream = l.LogInfo();
+    stream << "a" << static_cast<char const*>(nullptr) << ara::core::Span<ara::core::Byte const>{bytes, 2} << "b";
+    stream.LogArgument(static_cast<char const*>(nullptr), "name", nullptr);
+    stream.LogData(static_cast<char const*>(nullptr));
+  });
+}
+
 TEST_F(LoggingMock, DeliversAFlushedMessageOnce) {
   EXPECT_CALL(dlt, newMessage(Text{"x"}, LogLevel::kInfo)).Times(1);
   auto stream = logger.LogInfo();

@@ -39,8 +39,6 @@ std::string piece_of(T const& value) {
   }
 }
 
-std::string text_of(char const* value) { return value == nullptr ? std::string{} : std::string{value}; }
-
 }  // namespace
 
 bool retired() noexcept { return exiting.load(); }
@@ -206,11 +204,15 @@ void Dlt::set_defaults() {
   plain(std::int64_t{});
   plain(float{});
   plain(double{});
+  // A null text appends nothing; a plain byte span appends its text as the named form does.
   ON_CALL(*this, stream(A<char const*>(), A<std::uint32_t>())).WillByDefault([this](char const* v, std::uint32_t id) {
-    append(id, text_of(v));
+    if (v != nullptr) append(id, v);
   });
   ON_CALL(*this, LogData(A<char const*>(), A<std::uint32_t>())).WillByDefault([this](char const* v, std::uint32_t id) {
-    append(id, text_of(v));
+    if (v != nullptr) append(id, v);
+  });
+  ON_CALL(*this, stream(A<Span>(), A<std::uint32_t>())).WillByDefault([this](Span v, std::uint32_t id) {
+    append(id, SpanByteToString(v));
   });
   ON_CALL(*this, stream(A<StringView>(), A<std::uint32_t>())).WillByDefault([this](StringView v, std::uint32_t id) {
     append(id, std::string{v.data(), v.size()});
@@ -260,8 +262,9 @@ void Dlt::set_defaults() {
   named(float{});
   named(double{});
   ON_CALL(*this, stream(A<char const*>(), A<char const*>(), A<std::uint32_t>()))
-      .WillByDefault(
-          [this](char const* v, char const* name, std::uint32_t id) { append_named(id, name, text_of(v), nullptr); });
+      .WillByDefault([this](char const* v, char const* name, std::uint32_t id) {
+        if (v != nullptr) append_named(id, name, v, nullptr);
+      });
   ON_CALL(*this, stream(A<StringView>(), A<char const*>(), A<std::uint32_t>()))
       .WillByDefault([this](StringView v, char const* name, std::uint32_t id) {
         append_named(id, name, std::string{v.data(), v.size()}, nullptr);
