@@ -243,7 +243,7 @@ ORVA_FLAVOUR_NAMESPACE {
         entry.second->UnregisterFromDlt();
       InternalLogContext().UnregisterFromDlt();
     }
-    std::lock_guard<std::mutex> handles{stream_handle_mutex()};
+    std::lock_guard<Adaptive_mutex> handles{stream_handle_mutex()};
     adapter_.Close();
   }
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -44,7 +44,7 @@ class Live_handles {
     if (!node.empty() && shard.spare.size() < kSpares) shard.spare.push_back(std::move(node));
   }
 
-  std::mutex finish_mutex;
+  Adaptive_mutex finish_mutex;
 
  private:
   static constexpr std::size_t kShards = 16;
@@ -93,7 +93,7 @@ std::uint32_t LogStreamHelperImpl::get_random_handle() {
   return generator.next();
 }
 
-std::mutex& stream_handle_mutex() noexcept { return live_handles().finish_mutex; }
+Adaptive_mutex& stream_handle_mutex() noexcept { return live_handles().finish_mutex; }
 
 ORVA_FLAVOUR_NAMESPACE {
   void LogStream::GenerateStreamHandle() noexcept {
@@ -131,7 +131,7 @@ ORVA_FLAVOUR_NAMESPACE {
     if (handle == 0) return;
     auto& live = live_handles();
     if (active) {
-      std::lock_guard<std::mutex> lock{live.finish_mutex};
+      std::lock_guard<Adaptive_mutex> lock{live.finish_mutex};
       adapter().LogFinish(handle);
     }
     live.erase(handle);

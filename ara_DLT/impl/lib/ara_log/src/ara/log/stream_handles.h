@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "ara/log/adaptive_mutex.h"
+
 namespace ara::log {
 
 /// The source of random stream handles; a test may point `LogStreamHelper` at its own.
@@ -26,6 +28,6 @@ class LogStreamHelperImpl final : public LogStreamHelperInterface {
 extern LogStreamHelperInterface* LogStreamHelper;
 
 /// Serialises the finishing of messages by stream destructors, process-wide.
-std::mutex& stream_handle_mutex() noexcept;
+Adaptive_mutex& stream_handle_mutex() noexcept;
 
 }  // namespace ara::log
