@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,12 +14,22 @@
 
 namespace {
 
+void remove_bench_dir();
+
+/// A folder of the run's own for both log files, removed when the process exits.
 std::string const& bench_dir() {
   static std::string const dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "orva_log_bench.XXXXXX").string();
-    return std::string{::mkdtemp(pattern.data())};
+    std::string made{::mkdtemp(pattern.data())};
+    std::atexit(remove_bench_dir);  // registered before logging starts, so it runs after logging ends
+    return made;
   }();
   return dir;
+}
+
+void remove_bench_dir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(bench_dir(), ignored);
 }
 
 ara::log::Logger& ours() {
