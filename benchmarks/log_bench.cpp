@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -14,22 +15,25 @@
 
 namespace {
 
-void remove_bench_dir();
-
-/// A folder of the run's own for both log files, removed when the process exits.
-std::string const& bench_dir() {
-  static std::string const dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orva_log_bench.XXXXXX").string();
-    std::string made{::mkdtemp(pattern.data())};
-    std::atexit(remove_bench_dir);  // registered before logging starts, so it runs after logging ends
-    return made;
-  }();
-  return dir;
-}
+/// The run's own folder for both log files, removed when the process exits. Plain
+/// characters, so that they outlast every static destructor.
+char bench_path[4096];
 
 void remove_bench_dir() {
   std::error_code ignored;
-  std::filesystem::remove_all(bench_dir(), ignored);
+  std::filesystem::remove_all(bench_path, ignored);
+}
+
+std::string bench_dir() {
+  static bool const made = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orva_log_bench.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr || pattern.size() >= sizeof bench_path) return false;
+    std::memcpy(bench_path, pattern.c_str(), pattern.size() + 1);
+    std::atexit(remove_bench_dir);  // registered before logging starts, so it runs after logging ends
+    return true;
+  }();
+  static_cast<void>(made);
+  return bench_path;
 }
 
 ara::log::Logger& ours() {
