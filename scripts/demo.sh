@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Runs the example applications against the platform stand-ins, as one short story.
-# Exits 0 when every step went well; a failing step says which it was.
+# Exits 0 when every step went well; a failing step says which it was. Leaves no process
+# and no file behind.
 set -euo pipefail
 build=${1:-build/default}
+work=$(mktemp -d)
+children=()
+cleanup() {
+  for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 step() { printf '\n== %s\n' "$*"; }
 fail() { echo "demo: step failed: $*" >&2; exit 1; }
 
@@ -11,16 +19,25 @@ step "Validating instance specifiers with ara::core"
 if "$build/examples/hello_core" a//b 1a >/dev/null; then fail "invalid specifiers were accepted"; fi
 "$build/examples/hello_core" a//b 1a || true
 
-step "Reading a manifest and receiving a power-state change through the stub power plug-in"
-TALV_ORVA_GENERAL_CONFIG_PATH=examples/config "$build/examples/power_demo" ||
-  fail "power_demo should find examples/config/power_demo.json and receive suspend state 3"
+step "Logging to the console and to a DLT file, read back by dlt-convert"
+logs=$work/logs
+mkdir "$logs"
+"$build/examples/log_hello-20-11" "$logs" || fail "the logging application failed"
+command -v dlt-convert >/dev/null || fail "dlt-convert is missing: run scripts/deps.sh demo"
+dlt-convert -a "$logs/DEMO.dlt" || fail "dlt-convert could not read $logs/DEMO.dlt"
+[[ $(dlt-convert -a "$logs/DEMO.dlt" | grep -c 'DEMO ENG') -eq 5 ]] || fail "DEMO.dlt should hold 5 messages"
+
+step "The same application against the console-printing logging double"
+"$build/examples/log_hello_stub-20-11" "$logs" || fail "the application failed against the double"
+
 step "Reporting to the execution manager and changing a function group's state with ara::exec"
-em_dir=$(mktemp -d)
-trap 'kill "$em_pid" 2>/dev/null || true; rm -rf "$em_dir"' EXIT
+em_dir=$work/em
+mkdir "$em_dir"
 echo '{"function_groups": [{"name": "MachineFG", "states": ["Off", "Startup", "Running"], "initial": "Startup"}]}' \
   >"$em_dir/groups.json"
 exec 3< <(exec "$build/platform/exec_manager/orva-exec-manager" --socket-dir "$em_dir" --config "$em_dir/groups.json")
 em_pid=$!
+children+=("$em_pid")
 read -r -u 3 ready || fail "the execution manager stand-in did not start"
 echo "$ready"
 export TALV_ORVA_EM_SOCKET_DIR=$em_dir
@@ -33,6 +50,10 @@ kill "$em_pid"
 manager_log=$(cat <&3)
 echo "$manager_log"
 grep -q "c_app reports running" <<<"$manager_log" || fail "the execution manager did not hear the C program"
+
+step "Reading a manifest and receiving a power-state change through the stub power plug-in"
+TALV_ORVA_GENERAL_CONFIG_PATH=examples/config "$build/examples/power_demo" ||
+  fail "power_demo should find examples/config/power_demo.json and receive suspend state 3"
 
 echo
 echo "demo: all steps passed"

@@ -8,8 +8,9 @@
 /// The first start that succeeds holds for the life of the process.
 ///
 /// Every function may be called from any thread, also while the process exits, and never
-/// throws. The file sink buffers its records: what a crash loses is at most the records
-/// not yet written out of the file's buffer; a normal exit writes everything.
+/// throws. Logging ends when the process exits: every message finished before then is in
+/// the DLT file, later ones are dropped. The file sink writes its records through a buffer
+/// of 32 KiB, so a crash loses the records still in that buffer, at most the last 32 KiB.
 
 #include <string>
 

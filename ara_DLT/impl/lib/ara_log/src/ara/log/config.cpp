@@ -42,10 +42,6 @@ std::string cut_or(std::string const& text, std::size_t count, char const* fallb
 std::string JsonFileParser::ErrorMsg;
 bool JsonFileParser::ErrorFlag = false;
 
-LogLevel DltValidateLogLevel(LogLevel level) noexcept {
-  return static_cast<std::uint8_t>(level) <= static_cast<std::uint8_t>(LogLevel::kVerbose) ? level : LogLevel::kVerbose;
-}
-
 bool DltValidateTraceType(TraceType const& type) noexcept {
   auto const value = static_cast<std::uint8_t>(type);
   return value >= 1 && value <= 5;

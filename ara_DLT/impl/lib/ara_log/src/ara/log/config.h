@@ -2,6 +2,7 @@
 /// The application's logging configuration, the system's forced levels, and the validators
 /// that every part of the logging library applies to ids, texts, levels and modes.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,7 +35,10 @@ struct Config_params {
 /// Levels that replace the requested level of named contexts.
 using Level_table = std::unordered_map<std::string, LogLevel>;
 
-LogLevel DltValidateLogLevel(LogLevel level) noexcept;
+/// Levels up to Verbose unchanged, anything above Verbose.
+inline LogLevel DltValidateLogLevel(LogLevel level) noexcept {
+  return static_cast<std::uint8_t>(level) <= static_cast<std::uint8_t>(LogLevel::kVerbose) ? level : LogLevel::kVerbose;
+}
 bool DltValidateTraceType(TraceType const& type) noexcept;
 LogMode DltValidateLogMode(LogMode mode) noexcept;
 /// "" gives Off, "FATAL" to "VERBOSE" their levels (true); anything else stores Warn (false).

@@ -80,20 +80,15 @@ std::uint8_t Msg_info::GetEncodedInformation() const noexcept {
 
 Dlt_msg::Dlt_msg(LogLevel const& level, unsigned int const& contextId, std::string const& appId,
                  std::string const& ecuId) {
-  buffer_.reserve(128);
   reset(level, contextId, appId, ecuId);
 }
 
 Dlt_msg::Dlt_msg(TraceType const& type, unsigned int const& contextId, std::string const& appId,
                  std::string const& ecuId) {
-  buffer_.reserve(128);
   reset(type, contextId, appId, ecuId);
 }
 
-Dlt_msg::Dlt_msg(unsigned int const& messageId, std::string const& ecuId) {
-  buffer_.reserve(128);
-  reset(messageId, ecuId);
-}
+Dlt_msg::Dlt_msg(unsigned int const& messageId, std::string const& ecuId) { reset(messageId, ecuId); }
 
 void Dlt_msg::reset(LogLevel const& level, unsigned int const& contextId, std::string const& appId,
                     std::string const& ecuId) {
@@ -113,7 +108,8 @@ void Dlt_msg::reset(unsigned int const& messageId, std::string const& ecuId) {
   context_id_ = 0;
   argument_count_ = 0;
   closed_ = false;
-  buffer_.clear();
+  used_ = 0;
+  buffer_.resize(std::max<std::size_t>(buffer_.capacity(), 128));
   add_dlt_standard_header();
   add_msg_id(messageId);
 }
@@ -127,7 +123,8 @@ void Dlt_msg::start_verbose(std::uint8_t message_type, std::uint8_t info, unsign
   context_id_ = contextId;
   argument_count_ = 0;
   closed_ = false;
-  buffer_.clear();
+  used_ = 0;
+  buffer_.resize(std::max<std::size_t>(buffer_.capacity(), 128));
   add_dlt_standard_header();
   add_dlt_extended_header();
 }
@@ -160,24 +157,22 @@ void Dlt_msg::add_dlt_standard_header() {
   });
   length_position_ = 2;
   timestamp_position_ = header_template.timestamp_position;
-  buffer_.insert(buffer_.end(), header_template.bytes, header_template.bytes + header_template.size);
+  append_bytes(header_template.bytes, header_template.size);
   buffer_[0] = header_type_.GetEncodedInformation();
 }
 
 void Dlt_msg::add_dlt_extended_header() {
-  buffer_.push_back(msg_info_.GetEncodedInformation());
-  noar_position_ = static_cast<std::uint16_t>(buffer_.size());
-  buffer_.push_back(0);
+  append_byte(msg_info_.GetEncodedInformation());
+  noar_position_ = static_cast<std::uint16_t>(used_);
+  append_byte(0);
   for (std::size_t i = 0; i < 4; ++i) {
-    buffer_.push_back(i < app_id_.size() ? static_cast<std::uint8_t>(app_id_[i]) : 0);
+    append_byte(i < app_id_.size() ? static_cast<std::uint8_t>(app_id_[i]) : 0);
   }
-  std::uint8_t word[4];
-  std::memcpy(word, &context_id_, sizeof word);
-  buffer_.insert(buffer_.end(), word, word + sizeof word);
+  append_bytes(&context_id_, sizeof context_id_);
 }
 
 bool Dlt_msg::fits(std::size_t size, bool counted) noexcept {
-  if (closed_ || buffer_.size() + size > kMaxMessageLength ||
+  if (closed_ || used_ + size > kMaxMessageLength ||
       (counted && has_extended_header() && argument_count_ == kMaxArguments)) {
     closed_ = true;
     return false;
@@ -186,11 +181,29 @@ bool Dlt_msg::fits(std::size_t size, bool counted) noexcept {
   return true;
 }
 
+void Dlt_msg::make_room(std::size_t size) {
+  if (used_ + size > buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, used_ + size));
+}
+
+void Dlt_msg::append_bytes(void const* data, std::size_t size) {
+  make_room(size);
+  std::memcpy(buffer_.data() + used_, data, size);
+  used_ += size;
+}
+
+void Dlt_msg::append_byte(std::uint8_t byte) {
+  make_room(1);
+  buffer_[used_++] = byte;
+}
+
+std::vector<std::uint8_t>& Dlt_msg::get_dlt_msg_buffer() noexcept {
+  buffer_.resize(used_);  // only ever shrinks: the bytes of the message stay
+  return buffer_;
+}
+
 template <class T>
 void Dlt_msg::append_le(T value) {
-  std::uint8_t bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));  // the targets are little-endian, as the payload
-  buffer_.insert(buffer_.end(), bytes, bytes + sizeof(T));
+  append_bytes(&value, sizeof(T));  // the targets are little-endian, as the payload
 }
 
 template <class T>
@@ -201,8 +214,7 @@ void Dlt_msg::set_type_info(std::uint8_t coding, bool variable_info) {
 void Dlt_msg::set_multibyte_data(void const* data, unsigned short length, unsigned short max) {
   auto const n = std::min(length, max);
   if (data == nullptr || n == 0) return;
-  auto const* bytes = static_cast<std::uint8_t const*>(data);
-  buffer_.insert(buffer_.end(), bytes, bytes + n);
+  append_bytes(data, n);
 }
 
 void Dlt_msg::add_variable_info(char const* name, char const* unit) {
@@ -211,16 +223,16 @@ void Dlt_msg::add_variable_info(char const* name, char const* unit) {
   append_le(static_cast<std::uint16_t>(name_length + 1));
   append_le(static_cast<std::uint16_t>(unit_length + 1));
   set_multibyte_data(name, static_cast<unsigned short>(name_length), kMaxDataLength);
-  buffer_.push_back(0);
+  append_byte(0);
   set_multibyte_data(unit, static_cast<unsigned short>(unit_length), kMaxDataLength);
-  buffer_.push_back(0);
+  append_byte(0);
 }
 
 void Dlt_msg::add_variable_info(char const* name) {
   auto const name_length = text_length(name);
   append_le(static_cast<std::uint16_t>(name_length + 1));
   set_multibyte_data(name, static_cast<unsigned short>(name_length), kMaxDataLength);
-  buffer_.push_back(0);
+  append_byte(0);
 }
 
 template <class T>
@@ -237,7 +249,7 @@ void Dlt_msg::add_dlt_payload_value(T const& value, std::uint8_t coding) {
   if (!fits((typed ? 4 : 0) + sizeof(T), typed)) return;
   if (typed) set_type_info<T>(coding, false);
   if constexpr (std::is_same_v<T, bool>) {
-    buffer_.push_back(value ? 1 : 0);
+    append_byte(value ? 1 : 0);
   } else {
     append_le(value);
   }
@@ -258,7 +270,7 @@ void Dlt_msg::add_dlt_payload_string(char const* text, unsigned long length) {
   if (typed) append_le<std::uint32_t>(kTypeString + kCodingUtf8);
   append_le(static_cast<std::uint16_t>(n + 1));
   set_multibyte_data(text, static_cast<unsigned short>(n), kMaxDataLength);
-  buffer_.push_back(0);
+  append_byte(0);
 }
 
 void Dlt_msg::add_dlt_payload_raw(void const* data, unsigned short length) {
@@ -273,7 +285,7 @@ void Dlt_msg::add_dlt_payload_bool_attr(bool const& value, char const* name) {
   if (!fits(4 + 2 + text_length(name) + 1 + 1, true)) return;
   append_le<std::uint32_t>(kTypeBool + kVariableInfo);
   add_variable_info(name);
-  buffer_.push_back(value ? 1 : 0);
+  append_byte(value ? 1 : 0);
 }
 
 void Dlt_msg::add_dlt_payload_string_attr(char const* text, unsigned long length, char const* name) {
@@ -283,7 +295,7 @@ void Dlt_msg::add_dlt_payload_string_attr(char const* text, unsigned long length
   append_le(static_cast<std::uint16_t>(n + 1));
   add_variable_info(name);
   set_multibyte_data(text, static_cast<unsigned short>(n), kMaxDataLength);
-  buffer_.push_back(0);
+  append_byte(0);
 }
 
 void Dlt_msg::add_dlt_payload_raw_attr(void const* data, unsigned short length, char const* name) {
@@ -309,7 +321,8 @@ void Dlt_msg::update_mcnt(unsigned char counter) noexcept {
 }
 
 void Dlt_msg::update_msg_length_and_noar() noexcept {
-  message_length_ = static_cast<std::uint16_t>(buffer_.size());
+  buffer_.resize(used_);
+  message_length_ = static_cast<std::uint16_t>(used_);
   buffer_[length_position_] = static_cast<std::uint8_t>(message_length_ >> 8U);
   buffer_[length_position_ + 1] = static_cast<std::uint8_t>(message_length_ & 0xFFU);
   if (has_extended_header()) buffer_[noar_position_] = argument_count_;

@@ -71,8 +71,9 @@ class Dlt_msg {
   /// Patches MCNT, LEN, NOAR and TMSP; the message is then complete.
   void finish_dlt_log(unsigned char const& counter);
 
-  std::vector<std::uint8_t>& get_dlt_msg_buffer() noexcept { return buffer_; }
-  std::size_t get_dlt_msg_length() const noexcept { return buffer_.size(); }
+  /// The message's bytes; complete after finish_dlt_log.
+  std::vector<std::uint8_t>& get_dlt_msg_buffer() noexcept;
+  std::size_t get_dlt_msg_length() const noexcept { return used_; }
   std::uint8_t argument_count() const noexcept { return argument_count_; }
 
  private:
@@ -85,6 +86,9 @@ class Dlt_msg {
   void add_variable_info(char const* name, char const* unit);
   void add_variable_info(char const* name);
   void set_multibyte_data(void const* data, unsigned short length, unsigned short max);
+  void make_room(std::size_t size);
+  void append_bytes(void const* data, std::size_t size);
+  void append_byte(std::uint8_t byte);
   template <class T>
   void append_le(T value);
   void add_dlt_standard_header();
@@ -108,7 +112,8 @@ class Dlt_msg {
   std::uint8_t argument_count_{0};
   std::string app_id_;
   std::uint32_t context_id_{0};
-  std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(128);  // sized ahead; `used_` bytes hold the message
+  std::size_t used_{0};
   bool closed_{false};
 };
 

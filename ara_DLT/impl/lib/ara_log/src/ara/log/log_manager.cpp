@@ -154,6 +154,8 @@ ORVA_FLAVOUR_NAMESPACE {
   Logger& LogManager::CreateLogContext(core::StringView idView, core::StringView descriptionView,
                                        LogLevel level) noexcept {
     std::string id;
+    // Once the process exits, late requests get the unregistered internal context.
+    if (shut_down_.load()) return InternalLogContext();
     try {
       if (!IsInitialized()) {
         bool fell_back = false;
@@ -241,7 +243,7 @@ ORVA_FLAVOUR_NAMESPACE {
         entry.second->UnregisterFromDlt();
       InternalLogContext().UnregisterFromDlt();
     }
-    std::lock_guard<std::mutex> handles{stream_handle_mutex()};
+    std::lock_guard<Adaptive_mutex> handles{stream_handle_mutex()};
     adapter_.Close();
   }
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "ara/log/config.h"
 #include "ara/log/immortal.h"
@@ -15,9 +16,48 @@
 namespace ara::log {
 namespace {
 
-struct Live_handles {
-  std::mutex mutex;
-  std::unordered_set<std::uint32_t> handles;
+/// The handles of live streams, in shards with a lock each so that threads drawing handles
+/// rarely wait for each other; erased entries keep their storage for the next handle. The
+/// finish mutex serialises the finishing of messages by destructors, process-wide.
+class Live_handles {
+ public:
+  /// Inserts the handle unless a live stream holds it.
+  bool insert(std::uint32_t handle) {
+    auto& shard = shard_of(handle);
+    std::lock_guard<std::mutex> lock{shard.mutex};
+    if (shard.handles.count(handle) != 0) return false;
+    if (shard.spare.empty()) {
+      shard.handles.insert(handle);
+    } else {
+      auto node = std::move(shard.spare.back());
+      shard.spare.pop_back();
+      node.value() = handle;
+      shard.handles.insert(std::move(node));
+    }
+    return true;
+  }
+
+  void erase(std::uint32_t handle) {
+    auto& shard = shard_of(handle);
+    std::lock_guard<std::mutex> lock{shard.mutex};
+    auto node = shard.handles.extract(handle);
+    if (!node.empty() && shard.spare.size() < kSpares) shard.spare.push_back(std::move(node));
+  }
+
+  Adaptive_mutex finish_mutex;
+
+ private:
+  static constexpr std::size_t kShards = 16;
+  static constexpr std::size_t kSpares = 16;
+  using Set = std::unordered_set<std::uint32_t>;
+  struct alignas(64) Shard {
+    std::mutex mutex;
+    Set handles;
+    std::vector<Set::node_type> spare;
+  };
+  Shard& shard_of(std::uint32_t handle) noexcept { return shards_[(handle ^ (handle >> 16U)) % kShards]; }
+
+  std::array<Shard, kShards> shards_;
 };
 
 Live_handles& live_handles() noexcept {
@@ -25,24 +65,43 @@ Live_handles& live_handles() noexcept {
   return live.get();
 }
 
+/// Each thread draws from a generator of its own, seeded once from random(), so that
+/// threads do not contend for the one state behind random().
+struct Thread_random {
+  Thread_random() noexcept {
+    std::uint32_t seed = static_cast<std::uint32_t>(::random());
+    seed ^= static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this));
+    ::initstate_r(seed, state, sizeof state, &data);
+  }
+  std::uint32_t next() noexcept {
+    std::int32_t value = 0;
+    ::random_r(&data, &value);
+    return static_cast<std::uint32_t>(value);
+  }
+  char state[64]{};
+  random_data data{};
+};
+
 LogStreamHelperImpl default_helper;
 
 }  // namespace
 
 LogStreamHelperInterface* LogStreamHelper = &default_helper;
 
-std::uint32_t LogStreamHelperImpl::get_random_handle() { return static_cast<std::uint32_t>(::random()); }
+std::uint32_t LogStreamHelperImpl::get_random_handle() {
+  thread_local Thread_random generator;
+  return generator.next();
+}
 
-std::mutex& stream_handle_mutex() noexcept { return live_handles().mutex; }
+Adaptive_mutex& stream_handle_mutex() noexcept { return live_handles().finish_mutex; }
 
 ORVA_FLAVOUR_NAMESPACE {
   void LogStream::GenerateStreamHandle() noexcept {
     auto& live = live_handles();
-    std::lock_guard<std::mutex> lock{live.mutex};
     try {
       for (;;) {
         std::uint32_t const candidate = LogStreamHelper->get_random_handle();
-        if (candidate != 0 && live.handles.insert(candidate).second) {
+        if (candidate != 0 && live.insert(candidate)) {
           handle = candidate;
           return;
         }
@@ -71,9 +130,11 @@ ORVA_FLAVOUR_NAMESPACE {
   LogStream::~LogStream() noexcept {
     if (handle == 0) return;
     auto& live = live_handles();
-    std::lock_guard<std::mutex> lock{live.mutex};
-    if (active) adapter().LogFinish(handle);
-    live.handles.erase(handle);
+    if (active) {
+      std::lock_guard<Adaptive_mutex> lock{live.finish_mutex};
+      adapter().LogFinish(handle);
+    }
+    live.erase(handle);
   }
 
   void LogStream::Flush() noexcept {

@@ -172,109 +172,109 @@ ORVA_FLAVOUR_NAMESPACE {
 
   // One line per argument operation: each reaches the sinks that hold the message.
   void OutputAdapter::LogBool(std::uint32_t const& h, bool const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_bool(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_bool(h, v); });
   }
   void OutputAdapter::LogUint8(std::uint32_t const& h, std::uint8_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_uint8(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_uint8(h, v); });
   }
   void OutputAdapter::LogUint16(std::uint32_t const& h, std::uint16_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_uint16(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_uint16(h, v); });
   }
   void OutputAdapter::LogUint32(std::uint32_t const& h, std::uint32_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_uint32(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_uint32(h, v); });
   }
   void OutputAdapter::LogUint64(std::uint32_t const& h, std::uint64_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_uint64(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_uint64(h, v); });
   }
   void OutputAdapter::LogInt8(std::uint32_t const& h, std::int8_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_int8(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_int8(h, v); });
   }
   void OutputAdapter::LogInt16(std::uint32_t const& h, std::int16_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_int16(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_int16(h, v); });
   }
   void OutputAdapter::LogInt32(std::uint32_t const& h, std::int32_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_int32(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_int32(h, v); });
   }
   void OutputAdapter::LogInt64(std::uint32_t const& h, std::int64_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_int64(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_int64(h, v); });
   }
   void OutputAdapter::LogFloat(std::uint32_t const& h, float const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_float(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_float(h, v); });
   }
   void OutputAdapter::LogDouble(std::uint32_t const& h, double const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_double(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_double(h, v); });
   }
   void OutputAdapter::LogUtf8String(std::uint32_t const& h, char const* v) {
-    to_holders(h, [&](OutputBase& s) { s.log_utf8_string(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_utf8_string(h, v); });
   }
   void OutputAdapter::LogRawbuffer(std::uint32_t const& h, void const* data, std::uint16_t size) {
-    to_holders(h, [&](OutputBase& s) { s.log_rawbuffer(h, data, size); });
+    to_sinks([&](OutputBase& s) { s.log_rawbuffer(h, data, size); });
   }
   void OutputAdapter::LogSpanByte(std::uint32_t const& h, Span_bytes v) {
-    to_holders(h, [&](OutputBase& s) { s.log_spanbyte(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_spanbyte(h, v); });
   }
   void OutputAdapter::LogHex8(std::uint32_t const& h, std::uint8_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_hex8(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_hex8(h, v); });
   }
   void OutputAdapter::LogHex16(std::uint32_t const& h, std::uint16_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_hex16(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_hex16(h, v); });
   }
   void OutputAdapter::LogHex32(std::uint32_t const& h, std::uint32_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_hex32(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_hex32(h, v); });
   }
   void OutputAdapter::LogHex64(std::uint32_t const& h, std::uint64_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_hex64(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_hex64(h, v); });
   }
   void OutputAdapter::LogBin8(std::uint32_t const& h, std::uint8_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_bin8(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_bin8(h, v); });
   }
   void OutputAdapter::LogBin16(std::uint32_t const& h, std::uint16_t const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_bin16(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_bin16(h, v); });
   }
   void OutputAdapter::LogStringview(std::uint32_t const& h, core::StringView const& v) {
-    to_holders(h, [&](OutputBase& s) { s.log_stringview(h, v); });
+    to_sinks([&](OutputBase& s) { s.log_stringview(h, v); });
   }
   void OutputAdapter::LogBoolAttr(std::uint32_t const& h, bool const& v, char const* name) {
-    to_holders(h, [&](OutputBase& s) { s.log_bool_attr(h, v, name); });
+    to_sinks([&](OutputBase& s) { s.log_bool_attr(h, v, name); });
   }
   void OutputAdapter::LogUint8Attr(std::uint32_t const& h, std::uint8_t const& v, char const* n, char const* u) {
-    to_holders(h, [&](OutputBase& s) { s.log_uint8_attr(h, v, n, u); });
+    to_sinks([&](OutputBase& s) { s.log_uint8_attr(h, v, n, u); });
   }
   void OutputAdapter::LogUint16Attr(std::uint32_t const& h, std::uint16_t const& v, char const* n, char const* u) {
-    to_holders(h, [&](OutputBase& s) { s.log_uint16_attr(h, v, n, u); });
+    to_sinks([&](OutputBase& s) { s.log_uint16_attr(h, v, n, u); });
   }
   void OutputAdapter::LogUint32Attr(std::uint32_t const& h, std::uint32_t const& v, char const* n, char const* u) {
-    to_holders(h, [&](OutputBase& s) { s.log_uint32_attr(h, v, n, u); });
+    to_sinks([&](OutputBase& s) { s.log_uint32_attr(h, v, n, u); });
   }
   void OutputAdapter::LogUint64Attr(std::uint32_t const& h, std::uint64_t const& v, char const* n, char const* u) {
-    to_holders(h, [&](OutputBase& s) { s.log_uint64_attr(h, v, n, u); });
+    to_sinks([&](OutputBase& s) { s.log_uint64_attr(h, v, n, u); });
   }
   void OutputAdapter::LogInt8Attr(std::uint32_t const& h, std::int8_t const& v, char const* n, char const* u) {
-    to_holders(h, [&](OutputBase& s) { s.log_int8_attr(h, v, n, u); });
+    to_sinks([&](OutputBase& s) { s.log_int8_attr(h, v, n, u); });
   }
   void OutputAdapter::LogInt16Attr(std::uint32_t const& h, std::int16_t const& v, char const* n, char const* u) {
-    to_holders(h, [&](OutputBase& s) { s.log_int16_attr(h, v, n, u); });
+    to_sinks([&](OutputBase& s) { s.log_int16_attr(h, v, n, u); });
   }
   void OutputAdapter::LogInt32Attr(std::uint32_t const& h, std::int32_t const& v, char const* n, char const* u) {
-    to_holders(h, [&](OutputBase& s) { s.log_int32_attr(h, v, n, u); });
+    to_sinks([&](OutputBase& s) { s.log_int32_attr(h, v, n, u); });
   }
   void OutputAdapter::LogInt64Attr(std::uint32_t const& h, std::int64_t const& v, char const* n, char const* u) {
-    to_holders(h, [&](OutputBase& s) { s.log_int64_attr(h, v, n, u); });
+    to_sinks([&](OutputBase& s) { s.log_int64_attr(h, v, n, u); });
   }
   void OutputAdapter::LogFloatAttr(std::uint32_t const& h, float const& v, char const* n, char const* u) {
-    to_holders(h, [&](OutputBase& s) { s.log_float_attr(h, v, n, u); });
+    to_sinks([&](OutputBase& s) { s.log_float_attr(h, v, n, u); });
   }
   void OutputAdapter::LogDoubleAttr(std::uint32_t const& h, double const& v, char const* n, char const* u) {
-    to_holders(h, [&](OutputBase& s) { s.log_double_attr(h, v, n, u); });
+    to_sinks([&](OutputBase& s) { s.log_double_attr(h, v, n, u); });
   }
   void OutputAdapter::LogUtf8StringAttr(std::uint32_t const& h, char const* v, char const* name) {
-    to_holders(h, [&](OutputBase& s) { s.log_utf8_string_attr(h, v, name); });
+    to_sinks([&](OutputBase& s) { s.log_utf8_string_attr(h, v, name); });
   }
   void OutputAdapter::LogStringviewAttr(std::uint32_t const& h, core::StringView const& v, char const* name) {
-    to_holders(h, [&](OutputBase& s) { s.log_stringview_attr(h, v, name); });
+    to_sinks([&](OutputBase& s) { s.log_stringview_attr(h, v, name); });
   }
   void OutputAdapter::LogSpanByteAttr(std::uint32_t const& h, Span_bytes const& v, char const* name) {
-    to_holders(h, [&](OutputBase& s) { s.log_spanbyte_attr(h, v, name); });
+    to_sinks([&](OutputBase& s) { s.log_spanbyte_attr(h, v, name); });
   }
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::log

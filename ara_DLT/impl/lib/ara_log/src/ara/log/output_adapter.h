@@ -115,6 +115,14 @@ ORVA_FLAVOUR_NAMESPACE {
         if (sink->is_logstream_enabled(handle)) call(*sink);
       }
     }
+    /// Hands an argument to every sink: each looks its message up once and ignores a
+    /// handle that it does not hold, which spares a second lookup per argument.
+    template <class Call>
+    void to_sinks(Call&& call) {
+      std::size_t const n = SinkCount();
+      for (std::size_t i = 0; i < n; ++i)
+        call(*sinks_[i].load(std::memory_order_acquire));
+    }
     template <class Call>
     void to_all(Call&& call) {
       std::size_t const n = SinkCount();

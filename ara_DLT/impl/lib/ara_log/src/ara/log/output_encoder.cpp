@@ -15,13 +15,8 @@ unsigned short raw_size(OutputBase::Span_bytes const& span) noexcept {
 }  // namespace
 
 ORVA_FLAVOUR_NAMESPACE {
-  std::string OutputEncoder::app_id() {
-    std::lock_guard<std::mutex> lock{mutex_};
-    return app_id_;
-  }
-
   bool OutputEncoder::log_start(std::uint32_t const& contextId, std::uint32_t const& handle, LogLevel const& level) {
-    auto const app = app_id();
+    auto const& app = app_id_;
     messages_.start(
         handle,
         [&] {
@@ -32,7 +27,7 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   bool OutputEncoder::log_start(std::uint32_t const& contextId, std::uint32_t const& handle, TraceType const& type) {
-    auto const app = app_id();
+    auto const& app = app_id_;
     messages_.start(
         handle,
         [&] {

@@ -4,7 +4,8 @@
 ///
 /// Open messages lie in shards with a lock each, so that threads filling their own
 /// messages do not wait for each other; the sink mutex serialises the emissions, so the
-/// message counter and the order of emission agree.
+/// message counter and the order of emission agree. The application id is set while
+/// logging starts, before any message, and read without a lock afterwards.
 
 #include <mutex>
 #include <string>
@@ -89,7 +90,6 @@ ORVA_FLAVOUR_NAMESPACE {
     void set_app_id_locked(std::string const& appId) { app_id_ = appId; }
 
    private:
-    std::string app_id();
     bool start_non_verbose(std::uint32_t handle, std::uint32_t messageId);
     template <class Add>
     void add(std::uint32_t handle, Add&& add) {

@@ -20,7 +20,9 @@ Storage_header::Storage_header(std::string ecuId) : pattern{'D', 'L', 'T', 0x01}
 }
 
 ORVA_FLAVOUR_NAMESPACE {
-  OutputFile::OutputFile(std::string const& path) : file_{path, std::ios::out | std::ios::binary | std::ios::trunc} {
+  OutputFile::OutputFile(std::string const& path) : buffer_{new char[kBufferSize]} {
+    file_.rdbuf()->pubsetbuf(buffer_.get(), kBufferSize);
+    file_.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
     if (!file_.is_open()) {
       std::fputs("Invalid output file location, opening the file failed\n", stderr);
       std::fflush(stderr);

@@ -1,11 +1,12 @@
 #pragma once
 /// The file sink: every finished message is appended to one DLT file behind a 16-byte
-/// storage header. Records go through the stream's buffer: they reach the file when the
-/// buffer fills and when logging ends at process exit, so a crash loses the records still
-/// in the buffer (at most a few kilobytes).
+/// storage header. Records go through the stream's buffer of 32 KiB: they reach the file
+/// when the buffer fills and when logging ends at process exit, so a crash loses the
+/// records still in the buffer, at most the last 32 KiB.
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "ara/log/output_encoder.h"
@@ -43,6 +44,9 @@ ORVA_FLAVOUR_NAMESPACE {
     void close();
 
    private:
+    static constexpr std::size_t kBufferSize = 32 * 1024;
+
+    std::unique_ptr<char[]> buffer_;
     std::ofstream file_;
   };
 }  // ORVA_FLAVOUR_NAMESPACE

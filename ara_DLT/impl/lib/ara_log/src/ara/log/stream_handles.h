@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "ara/log/adaptive_mutex.h"
+
 namespace ara::log {
 
 /// The source of random stream handles; a test may point `LogStreamHelper` at its own.
@@ -16,7 +18,7 @@ class LogStreamHelperInterface {
   ~LogStreamHelperInterface() = default;
 };
 
-/// POSIX random().
+/// random_r(), with a state per thread seeded from random().
 class LogStreamHelperImpl final : public LogStreamHelperInterface {
  public:
   constexpr LogStreamHelperImpl() = default;
@@ -25,7 +27,7 @@ class LogStreamHelperImpl final : public LogStreamHelperInterface {
 
 extern LogStreamHelperInterface* LogStreamHelper;
 
-/// Guards the live handles and serialises the finishing of messages by destructors.
-std::mutex& stream_handle_mutex() noexcept;
+/// Serialises the finishing of messages by stream destructors, process-wide.
+Adaptive_mutex& stream_handle_mutex() noexcept;
 
 }  // namespace ara::log

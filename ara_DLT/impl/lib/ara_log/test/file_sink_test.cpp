@@ -1,0 +1,88 @@
+#include "ara/log/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_system.h"
+#include "temp_dir.h"
+
+namespace ara::log {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Install_fake_system {
+  Install_fake_system() { sys = &test::fake_system(); }
+} const install_fake_system;
+
+void log_one(OutputFile& sink, std::uint32_t handle, std::uint32_t value) {
+  auto const ctx = test::context_word("CTX");
+  sink.register_context(ctx, "CTX", "", LogLevel::kInfo);
+  sink.log_start(ctx, handle, LogLevel::kInfo);
+  sink.log_uint32(handle, value);
+  sink.log_finish(handle);
+}
+
+TEST(FileSink, WritesRecordsBehindStorageHeadersWhenClosed) {
+  test::Temp_dir dir;
+  std::string const path = dir.write("APP1.dlt", "old contents");
+  {
+    OutputFile sink{path};
+    EXPECT_TRUE(test::read_bytes(path).empty()) << "an existing file is truncated";
+    sink.register_app("APP1", "");
+    log_one(sink, 5, 1);
+    log_one(sink, 6, 2);
+  }
+  auto const bytes = test::read_bytes(path);
+  ASSERT_EQ(bytes.size(), 2U * (16U + 34U));
+  Bytes const storage_header{'D', 'L', 'T', 0x01, 0x00, 0xf1, 0x53, 0x65, 0x40, 0xe2, 0x01, 0x00, 'E', 'C', 'U', '1'};
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 16), storage_header) << "1700000000 s and 123456 us";
+  EXPECT_EQ(bytes[16], 0x3D);
+  EXPECT_EQ(bytes[17], 0) << "the first record of this sink";
+  EXPECT_EQ(bytes[16 + 18], 'A');
+  EXPECT_EQ(Bytes(bytes.begin() + 50, bytes.begin() + 54), (Bytes{'D', 'L', 'T', 0x01}));
+  EXPECT_EQ(bytes[50 + 17], 1) << "the second record's counter";
+}
+
+TEST(FileSink, BuffersRecordsUntilClosed) {
+  test::Temp_dir dir;
+  std::string const path = dir.file("A.dlt");
+  OutputFile sink{path};
+  log_one(sink, 1, 1);
+  EXPECT_TRUE(test::read_bytes(path).empty());
+  sink.close();
+  EXPECT_EQ(test::read_bytes(path).size(), 50U);
+  log_one(sink, 2, 2);
+  sink.close();
+  EXPECT_EQ(test::read_bytes(path).size(), 50U) << "after close, messages are discarded";
+}
+
+TEST(FileSink, ReportsAFileThatCannotBeOpenedAndGoesOn) {
+  test::Temp_dir dir;
+  ::testing::internal::CaptureStderr();
+  OutputFile sink{dir.file("missing/A.dlt")};
+  log_one(sink, 1, 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Invalid output file location, opening the file failed\n");
+}
+
+TEST(FileSink, ReportsEachFailedWriteOnAFullDisk) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  OutputFile sink{"/dev/full"};
+  ::testing::internal::CaptureStderr();
+  for (std::uint32_t i = 1; i <= 1000; ++i)
+    log_one(sink, i, i);  // more than one buffer's worth
+  sink.close();
+  std::string const errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("Error occured during stream output operation\n"), std::string::npos);
+}
+
+TEST(StorageHeader, KeepsZeroTimesWhenTheClockFails) {
+  test::fake_system().fail = true;
+  Storage_header const header{"ECU9"};
+  test::fake_system().fail = false;
+  EXPECT_EQ(header.seconds, 0U);
+  EXPECT_EQ(header.microseconds, 0);
+  EXPECT_EQ(std::string(header.ecu, 4), "ECU9");
+}
+
+}  // namespace
+}  // namespace ara::log

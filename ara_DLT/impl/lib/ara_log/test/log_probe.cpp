@@ -1,0 +1,90 @@
+// A small application for the tests that need a process of their own: each scenario starts
+// logging in its own way, logs, and exits.
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ara/log/logging.h"
+
+namespace {
+
+using ara::log::LogLevel;
+using ara::log::LogMode;
+
+/// Logs one message of every verbose argument type.
+void log_every_type(ara::log::Logger& logger) {
+  std::uint8_t const raw[] = {0xde, 0xad};
+  logger.LogInfo() << true << std::uint8_t{8} << std::uint16_t{16} << std::uint32_t{32} << std::uint64_t{64}
+                   << std::int8_t{-8} << std::int16_t{-16} << std::int32_t{-32} << std::int64_t{-64} << 1.5F << 2.25
+                   << "text" << ara::core::StringView{"view"} << ara::log::LogRawBuffer{raw, 2}
+                   << ara::log::LogHex8{0xab} << ara::log::LogHex16{0xabcd} << ara::log::LogHex32{0x1234}
+                   << ara::log::LogHex64{0x42} << ara::log::LogBin8{5} << ara::log::LogBin16{6};
+#if ORVA_FLAVOUR_20_11
+  auto stream = logger.LogWarn();
+  stream.LogArgument(std::uint32_t{7}, "speed", "km/h");
+  stream.LogArgument(true, "on", nullptr);
+  stream.LogArgument(std::string{"named"}, "label", nullptr);
+  stream << ara::core::Span<ara::core::Byte const>{reinterpret_cast<ara::core::Byte const*>(raw), 2};
+#endif
+}
+
+/// Logs from a static destructor: it runs after the logging library has shut down.
+struct Logs_when_destroyed {
+  ~Logs_when_destroyed() { ara::log::CreateLogger("LATE", "late").LogError() << "from a static destructor"; }
+};
+
+void threads(int count, int messages) {
+  auto& logger = ara::log::CreateLogger("THRD", "threads");
+  std::vector<std::thread> workers;
+  for (int t = 0; t < count; ++t) {
+    workers.emplace_back([&logger, t, messages] {
+      for (int i = 0; i < messages; ++i) {
+        logger.LogInfo() << "thread" << std::int32_t{t} << "message" << std::int32_t{i};
+      }
+    });
+  }
+  for (auto& w : workers)
+    w.join();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string const scenario = argc > 1 ? argv[1] : "";
+  std::string const dir = argc > 2 ? argv[2] : "";
+  if (scenario == "fallback") {
+    ara::log::CreateLogger("CTX", "ctx").LogInfo() << "hello";
+  } else if (scenario == "reserved") {
+    ara::log::CreateLogger("LTINX", "reserved").LogInfo() << "renamed";
+  } else if (scenario == "types") {
+    ara::log::InitLogging("APP1", "types", LogLevel::kVerbose, LogMode::kFile | LogMode::kConsole, dir);
+    log_every_type(ara::log::CreateLogger("TYPE", "types"));
+  } else if (scenario == "failed-start") {
+    ara::log::InitLogging("APP1", "bad", LogLevel::kVerbose, LogMode::kConsole | LogMode::kFile, dir + "/missing");
+    ara::log::CreateLogger("CTX", "ctx").LogInfo() << "once";
+  } else if (scenario == "threads") {
+    ara::log::InitLogging("APP1", "threads", LogLevel::kVerbose, LogMode::kFile | LogMode::kConsole, dir);
+    threads(8, std::atoi(argv[3]));
+  } else if (scenario == "relay") {
+    ara::log::InitLogging("APP1", "relay", LogLevel::kVerbose, LogMode::kRemote, "");
+    ara::log::CreateLogger("CTX", "ctx").LogInfo() << std::uint32_t{1};
+  } else if (scenario == "exit") {
+    static Logs_when_destroyed late;
+    ara::log::InitLogging("APP1", "exit", LogLevel::kVerbose, LogMode::kFile, dir);
+    auto& logger = ara::log::CreateLogger("EXIT", "exit");
+    std::atexit([] { ara::log::CreateLogger("ATEX", "atexit").LogError() << "from an exit handler"; });
+    std::thread{[&logger] {
+      for (std::uint32_t i = 0;; ++i)
+        logger.LogInfo() << "still running" << i;
+    }}.detach();
+    for (std::uint32_t i = 0; i < 1000; ++i)
+      logger.LogInfo() << "before exit" << i;
+  } else {
+    std::cerr << "log_probe: unknown scenario '" << scenario << "'\n";
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,185 @@
+// Logging as whole processes see it: each case runs the probe application in a scenario and
+// reads what it printed and wrote.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace {
+
+using ara::log::test::Temp_dir;
+
+struct Run {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string read_text(std::string const& path) {
+  std::ifstream in{path};
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Run run_probe(Temp_dir const& dir, std::string const& args, std::string const& env = "") {
+  std::string const command = "cd " + dir.path() + " && env TALV_ORVA_DLT_APP_CONFIG_FILE=" + dir.file("none.json") +
+                              " " + env + " " + LOG_PROBE + " " + args + " >" + dir.file("out") + " 2>" +
+                              dir.file("err");
+  int const status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_text(dir.file("out")),
+          read_text(dir.file("err"))};
+}
+
+std::size_t count(std::string const& text, std::string const& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+/// The records of a DLT file; false when one is cut or malformed.
+bool read_records(std::string const& path, std::vector<std::vector<std::uint8_t>>& records) {
+  auto const bytes = ara::log::test::read_bytes(path);
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 20 || bytes[at] != 'D' || bytes[at + 1] != 'L' || bytes[at + 2] != 'T' ||
+        bytes[at + 3] != 1) {
+      return false;
+    }
+    std::size_t const length = static_cast<std::size_t>(bytes[at + 18] << 8 | bytes[at + 19]);
+    if (length < 16 || at + 16 + length > bytes.size()) return false;
+    records.emplace_back(bytes.begin() + static_cast<long>(at + 16),
+                         bytes.begin() + static_cast<long>(at + 16 + length));
+    at += 16 + length;
+  }
+  return true;
+}
+
+TEST(LoggingProcess, StartsOnTheConsoleWhenNothingIsConfigured) {
+  Temp_dir dir;
+  auto const run = run_probe(dir, "fallback");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(" XXXX LTIN "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("error   [Logging framework not initialized. Please provide dlt application manifest file "
+                         "ara_DLT_am.json!\nLogs are forwarded to console using default values for app parameters !]"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex{" 001 XXXX CTX  [0-9]+ info    \\[hello\\] \n"})) << run.out;
+}
+
+TEST(LoggingProcess, RenamesTheReservedContextId) {
+  Temp_dir dir;
+  auto const run = run_probe(dir, "reserved");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("warn    [Tried to register an internally reserved context ID [LTIN]. Requested ID is "
+                         "changed to [XXXX]. Correct this in your code!]"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(" XXXX XXXX "), std::string::npos) << run.out;
+}
+
+TEST(LoggingProcess, AFailedStartLeavesNoSinkBehind) {
+  Temp_dir dir;
+  auto const run = run_probe(dir, "failed-start " + dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "logging: [APP1] unable to log to file. Invalid directory path. \n");
+  EXPECT_EQ(count(run.out, "[once]"), 1U) << run.out;
+  EXPECT_EQ(count(run.out, "Logging framework not initialized. Please provide"), 1U) << run.out;
+}
+
+TEST(LoggingProcess, WritesEveryArgumentTypeThatAnotherReaderDecodes) {
+  if (std::system("command -v dlt-convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "dlt-convert is not installed";
+  Temp_dir dir;
+  auto const run = run_probe(dir, "types " + dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string const converted = dir.file("converted");
+  ASSERT_EQ(std::system(("dlt-convert -a " + dir.file("APP1.dlt") + " >" + converted + " 2>&1").c_str()), 0);
+  std::string const text = read_text(converted);
+  EXPECT_NE(text.find("ECU1 APP1 TYPE log info V 20 [1 8 16 32 64 -8 -16 -32 -64 1.5 2.25 text view de'ad 0xab 0xabcd "
+                      "0x00001234 0x0000000000000042 0b0000 0101 0b0000 0000 0000 0110]"),
+            std::string::npos)
+      << text;
+#if ORVA_TEST_FLAVOUR == 2011
+  EXPECT_NE(text.find("ECU1 APP1 TYPE log warn V 4 [7 1 named de'ad]"), std::string::npos) << text;
+#endif
+}
+
+TEST(LoggingProcess, KeepsEveryMessageWholeWithEightThreads) {
+  Temp_dir dir;
+  constexpr int kMessages = 500;
+  auto const run = run_probe(dir, "threads " + dir.path() + " " + std::to_string(kMessages));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<int, int> next;
+  std::istringstream lines{run.out};
+  std::regex const line{"[0-9.]+ +[0-9]{3} APP1 THRD [0-9]+ info    \\[thread ([0-9]) message ([0-9]+)\\] "};
+  int seen = 0;
+  for (std::string text; std::getline(lines, text);) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+    int const thread = std::stoi(match[1]);
+    EXPECT_EQ(std::stoi(match[2]), next[thread]++) << text;
+    ++seen;
+  }
+  EXPECT_EQ(seen, 8 * kMessages);
+
+  std::vector<std::vector<std::uint8_t>> records;
+  ASSERT_TRUE(read_records(dir.file("APP1.dlt"), records));
+  ASSERT_EQ(records.size(), 8U * kMessages);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i][1], static_cast<std::uint8_t>(i)) << "counters follow the file order";
+  }
+}
+
+TEST(LoggingProcess, SurvivesLoggingDuringExitAndKeepsWhatCameBefore) {
+  Temp_dir dir;
+  for (int round = 0; round < 5; ++round) {
+    auto const run = run_probe(dir, "exit " + dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::vector<std::uint8_t>> records;
+    ASSERT_TRUE(read_records(dir.file("APP1.dlt"), records));
+    std::size_t before_exit = 0;
+    for (auto const& r : records) {
+      std::string const text(r.begin(), r.end());
+      if (text.find("before exit") != std::string::npos) ++before_exit;
+    }
+    EXPECT_EQ(before_exit, 1000U);
+  }
+}
+
+TEST(LoggingProcess, HandsEachMessageToTheRelayAsOneDatagram) {
+  int const fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  Temp_dir dir;
+  auto const run = run_probe(dir, "relay", "MURNEL_UDP_ADDRESS=127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  ASSERT_EQ(run.status, 0) << run.err;
+  pollfd ready{fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "the datagram was sent before the probe ended";
+  std::uint8_t bytes[512];
+  auto const n = ::recv(fd, bytes, sizeof bytes, 0);
+  ::close(fd);
+  ASSERT_EQ(n, 34);
+  EXPECT_EQ(bytes[0], 0x3D);
+  EXPECT_EQ(bytes[1], 0x00);
+  EXPECT_EQ(bytes[2] << 8 | bytes[3], 34);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes) + 18, 7), std::string("APP1CTX"));
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The console-printing form of the ara::log interface: every call is printed as text on
+// standard output; nothing is configured, registered or filtered.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "ara/log/logging.h"
+#include "common/stub_texts.h"
+#include "stub/thread_numbers.h"
+
+namespace {
+
+constexpr char kBlue[] = "\x1b[34m";
+constexpr char kReset[] = "\x1b[0m";
+
+std::atomic<std::uint32_t> stream_counter{0};
+
+}  // namespace
+
+std::string LogLevelToString(ara::log::LogLevel level) {
+  struct Entry {
+    char const* colour;
+    char const* name;
+  };
+  static constexpr Entry kLevels[] = {{"\x1b[34m", "Off"},    {"\x1b[31m", "Fatal"}, {"\x1b[31m", "Error"},
+                                      {"\x1b[34m", "Warn"},   {"\x1b[34m", "Info"},  {"\x1b[32m", "Debug"},
+                                      {"\x1b[32m", "Verbose"}};
+  auto const n = static_cast<std::uint8_t>(level);
+  if (n >= std::size(kLevels)) return {};
+  return std::string{kLevels[n].colour} + kLevels[n].name + kReset;
+}
+
+std::string TraceTypeToString(ara::log::TraceType type) {
+  static constexpr char const* kNames[] = {"Variable", "FunctionIn", "FunctionOut", "State", "VFB"};
+  auto const n = static_cast<std::uint8_t>(type);
+  if (n < 1 || n > 5) return {};
+  return std::string{kBlue} + kNames[n - 1] + kReset;
+}
+
+namespace ara::log {
+
+namespace stub {
+template <Stream_kind Kind>
+void print_time_and_thread() {
+  auto const ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  auto const number = thread_numbers<Kind>().of_this_thread();
+  std::cout << ms << " T" << number << ' ';
+}
+template void print_time_and_thread<Stream_kind::kPlain>();
+template void print_time_and_thread<Stream_kind::kModeled>();
+template void print_time_and_thread<Stream_kind::kTrace>();
+
+std::uint32_t next_stream_id() noexcept { return ++stream_counter; }
+}  // namespace stub
+
+ORVA_FLAVOUR_NAMESPACE {
+  void InitLogging(std::string appId, std::string appDescription, LogLevel appDefLogLevel, LogMode logMode,
+                   std::string directoryPath) noexcept {
+    char const* mode = nullptr;
+    switch (static_cast<std::uint8_t>(logMode)) {
+      case 1:
+        mode = "Remote";
+        break;
+      case 2:
+        mode = "File";
+        break;
+      case 4:
+        mode = "Console";
+        break;
+      default:
+        break;
+    }
+    std::cout << kBlue << "App logging framework" << kReset << " with appId: " << kBlue << appId << kReset
+              << ", appDescription: " << kBlue << appDescription << kReset
+              << ", appDefLogLevel: " << LogLevelToString(appDefLogLevel) << ", LogMode: ";
+    if (mode != nullptr) std::cout << kBlue << mode << kReset;
+    std::cout << ", directoryPath: " << kBlue << directoryPath << kReset << "initialized" << std::endl;
+  }
+
+  Logger& CreateLogger(std::string ctxId, std::string /*ctxDescription*/) noexcept {
+    std::cout << "Logging ctxId: " << ctxId << std::endl;
+    return GetDummyLogger();
+  }
+
+  Logger& CreateLogger(core::StringView ctxId, core::StringView /*ctxDescription*/, LogLevel /*level*/) noexcept {
+    std::cout << "Logging ctxId: ";
+    std::cout.write(ctxId.data(), static_cast<std::streamsize>(ctxId.size()));
+    std::cout << std::endl;
+    return GetDummyLogger();
+  }
+
+  bool IsLogEnabled(LogLevel /*logLevel*/) noexcept { return true; }
+
+  LogStream LogFatal() noexcept { return LogStream{LogLevel::kFatal, GetDummyLogger()}; }
+  LogStream LogError() noexcept { return LogStream{LogLevel::kError, GetDummyLogger()}; }
+  LogStream LogWarn() noexcept { return LogStream{LogLevel::kWarn, GetDummyLogger()}; }
+  LogStream LogInfo() noexcept { return LogStream{LogLevel::kInfo, GetDummyLogger()}; }
+  LogStream LogDebug() noexcept { return LogStream{LogLevel::kDebug, GetDummyLogger()}; }
+  LogStream LogVerbose() noexcept { return LogStream{LogLevel::kVerbose, GetDummyLogger()}; }
+
+  Logger::Logger(core::StringView ctxId, core::StringView ctxDescription, LogLevel ctxDefLogLevel) noexcept
+      : registered{false}, contextId{0} {
+    std::cout << kBlue << "Logger" << kReset << " with ctxId: " << kBlue;
+    std::cout.write(ctxId.data(), static_cast<std::streamsize>(ctxId.size()));
+    std::cout << kReset << ", ctxDescription: " << kBlue;
+    std::cout.write(ctxDescription.data(), static_cast<std::streamsize>(ctxDescription.size()));
+    std::cout << kReset << ", ctxDefLogLevel: " << LogLevelToString(ctxDefLogLevel) << " created" << std::endl;
+  }
+
+  bool Logger::IsLogEnabled(LogLevel /*logLevel*/) const noexcept { return true; }
+
+  LogStream::~LogStream() noexcept { std::cout << std::cout.widen('\n') << std::flush; }
+
+  void LogStream::Flush() noexcept { std::cout.flush(); }
+
+  template <class Op, class... Args>
+  LogStream& LogStream::Forward(Op print, Args const&... args) noexcept {
+    std::cout << ' ';
+    print(args...);
+    MarkArgument();
+    return *this;
+  }
+
+  namespace {
+  void print_char(std::uint8_t v) { std::cout << static_cast<char>(v); }
+  template <class T>
+  void print_unsigned(T v) {
+    std::cout << static_cast<std::uint64_t>(v);
+  }
+  template <class T>
+  void print_signed(T v) {
+    std::cout << static_cast<std::int64_t>(v);
+  }
+  void print_double(double v) { std::cout << v; }
+  void print_text(char const* v) {
+    if (v != nullptr) std::cout << v;
+  }
+  void print_view(core::StringView v) { std::cout.write(v.data(), static_cast<std::streamsize>(v.size())); }
+  }  // namespace
+
+  LogStream& LogStream::operator<<(bool v) noexcept {
+    return Forward([](bool b) { std::cout << b; }, v);
+  }
+  LogStream& LogStream::operator<<(std::uint8_t v) noexcept { return Forward(print_char, v); }
+  LogStream& LogStream::operator<<(std::uint16_t v) noexcept { return Forward(print_unsigned<std::uint16_t>, v); }
+  LogStream& LogStream::operator<<(std::uint32_t v) noexcept { return Forward(print_unsigned<std::uint32_t>, v); }
+  LogStream& LogStream::operator<<(std::uint64_t v) noexcept { return Forward(print_unsigned<std::uint64_t>, v); }
+  LogStream& LogStream::operator<<(std::int8_t v) noexcept { return Forward(print_char, static_cast<std::uint8_t>(v)); }
+  LogStream& LogStream::operator<<(std::int16_t v) noexcept { return Forward(print_signed<std::int16_t>, v); }
+  LogStream& LogStream::operator<<(std::int32_t v) noexcept { return Forward(print_signed<std::int32_t>, v); }
+  LogStream& LogStream::operator<<(std::int64_t v) noexcept { return Forward(print_signed<std::int64_t>, v); }
+  LogStream& LogStream::operator<<(float v) noexcept { return Forward(print_double, static_cast<double>(v)); }
+  LogStream& LogStream::operator<<(double v) noexcept { return Forward(print_double, v); }
+  LogStream& LogStream::operator<<(char const* v) noexcept { return Forward(print_text, v); }
+  LogStream& LogStream::operator<<(core::StringView v) noexcept { return Forward(print_view, v); }
+  LogStream& LogStream::operator<<(LogRawBuffer const& v) noexcept {
+    return Forward(
+        [](LogRawBuffer const& b) {
+          if (b.buffer != nullptr) std::cout.write(static_cast<char const*>(b.buffer), b.size);
+        },
+        v);
+  }
+  LogStream& LogStream::operator<<(LogHex8 const& v) noexcept { return Forward(print_char, v.value); }
+  LogStream& LogStream::operator<<(LogHex16 const& v) noexcept {
+    return Forward(print_unsigned<std::uint16_t>, v.value);
+  }
+  LogStream& LogStream::operator<<(LogHex32 const& v) noexcept {
+    return Forward(print_unsigned<std::uint32_t>, v.value);
+  }
+  LogStream& LogStream::operator<<(LogHex64 const& v) noexcept {
+    return Forward(print_unsigned<std::uint64_t>, v.value);
+  }
+  LogStream& LogStream::operator<<(LogBin8 const& v) noexcept { return Forward(print_char, v.value); }
+  LogStream& LogStream::operator<<(LogBin16 const& v) noexcept {
+    return Forward(print_unsigned<std::uint16_t>, v.value);
+  }
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace ara::log

@@ -1,0 +1,43 @@
+#pragma once
+/// The console-printing library's per-kind numbering of threads, in order of first use.
+
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "common/stub_texts.h"
+
+namespace ara::log::stub {
+
+class Thread_numbers {
+ public:
+  unsigned long of_this_thread() {
+    std::lock_guard<std::mutex> lock{mutex_};
+    auto const [it, added] = numbers_.try_emplace(std::this_thread::get_id(), next_);
+    if (added) ++next_;
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::thread::id, unsigned long> numbers_;
+  std::mutex mutex_;
+  unsigned long next_{0};
+};
+
+enum class Stream_kind { kPlain, kModeled, kTrace };
+
+/// One table per kind of stream constructor.
+template <Stream_kind>
+Thread_numbers& thread_numbers() {
+  static Immortal<Thread_numbers> table;
+  return table.get();
+}
+
+/// The next stream id: 1 for the first stream of the process.
+std::uint32_t next_stream_id() noexcept;
+
+/// Prints the head of a message: the time in milliseconds and the thread's number.
+template <Stream_kind Kind>
+void print_time_and_thread();
+
+}  // namespace ara::log::stub

@@ -1,0 +1,41 @@
+// The doubles at process exit: logging from static destructors and exit handlers touches
+// nothing destroyed, and the mock still reports the expectations left unmet.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Run {
+  int status;
+  std::string output;
+};
+
+Run run(std::string const& program) {
+  Run result{-1, {}};
+  std::FILE* pipe = ::popen((program + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+    result.output.append(chunk, n);
+  int const status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+TEST(DoublesAtExit, TheConsoleDoubleLogsSafelyDuringExit) {
+  auto const r = run(STUB_EXIT_PROBE);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" before exit\n"), std::string::npos) << r.output;
+}
+
+TEST(DoublesAtExit, TheMockVerifiesItsExpectationsAtExit) {
+  auto const r = run(MOCK_EXIT_PROBE);
+  EXPECT_LT(r.status, 128) << "no crash: " << r.output;
+  EXPECT_NE(r.output.find("never logged"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Actual function call count doesn't match"), std::string::npos) << r.output;
+}
+
+}  // namespace
