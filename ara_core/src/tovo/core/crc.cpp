@@ -76,14 +76,16 @@ typename P::reg step_bytes(typename P::reg r, std::uint8_t const* p, std::size_t
   return r;
 }
 
+/// The four lookups of one little-endian word, from table `first` downwards.
+std::uint32_t fold(std::uint32_t word, std::size_t first) noexcept {
+  auto const& t = tables<Crc32p4>;
+  return t[first][word & 0xFFU] ^ t[first - 1][(word >> 8) & 0xFFU] ^ t[first - 2][(word >> 16) & 0xFFU] ^
+         t[first - 3][word >> 24];
+}
+
 // The twelve lookups of the last three words do not depend on the register, so they are
 // folded first; only the four of the first word wait for the previous step.
 std::uint32_t step_16(std::uint32_t r, std::uint8_t const* p, std::size_t blocks) noexcept {
-  auto const& t = tables<Crc32p4>;
-  auto const fold = [&t](std::uint32_t word, std::size_t first_table) {
-    return t[first_table][word & 0xFFU] ^ t[first_table - 1][(word >> 8) & 0xFFU] ^
-           t[first_table - 2][(word >> 16) & 0xFFU] ^ t[first_table - 3][word >> 24];
-  };
   for (; blocks > 0; --blocks, p += 16) {
     std::uint32_t w[4];
     std::memcpy(w, p, sizeof w);

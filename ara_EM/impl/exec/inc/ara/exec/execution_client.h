@@ -60,7 +60,7 @@ ORVA_FLAVOUR_NAMESPACE {
 #endif
 
    private:
-    std::int32_t m_fd{-1};
+    [[maybe_unused]] std::int32_t m_fd{-1};  // the socket; -1 while not connected (unused by the mock)
   };
 
 }  // ORVA_FLAVOUR_NAMESPACE
