@@ -10,5 +10,9 @@ step "Validating instance specifiers with ara::core"
 "$build/examples/hello_core" a/b/c /a/b A_1 || fail "every specifier should be valid"
 if "$build/examples/hello_core" a//b 1a >/dev/null; then fail "invalid specifiers were accepted"; fi
 "$build/examples/hello_core" a//b 1a || true
+
+step "Testing an error path with the OS-call mocks and self-deleting temporary files"
+"$build/examples/save_file_test" --gtest_brief=1 || fail "the save_text tests failed"
+
 echo
 echo "demo: all steps passed"

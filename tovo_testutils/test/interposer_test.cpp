@@ -104,12 +104,12 @@ TEST(Interposers, SecondUnistdIsRefusedAndDisableFreesOneCall) {
     EXPECT_STREQ(error.what(), "Mock function already registered: close");
   }
   mock::Unistd::disable_write();
-  EXPECT_CALL(unistd, read(_, _, _)).WillOnce(Return(6));
+  EXPECT_CALL(unistd, read(-1, _, 1)).WillOnce(Return(1));  // libc would refuse the descriptor
   char byte = 0;
   errno = 0;
   EXPECT_EQ(write(-1, &byte, 1), -1);  // libc
   EXPECT_EQ(errno, EBADF);
-  EXPECT_EQ(read(-1, &byte, 1), 6);
+  EXPECT_EQ(read(-1, &byte, 1), 1);
 }
 
 TEST(Interposers, ExceptionsOfThrowingCallsReachTheCaller) {
