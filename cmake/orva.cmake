@@ -114,7 +114,11 @@ function(orva_library name)
       set(cflags "-D${arg_FLAVOUR_MACRO}=${number}")
     endif()
     target_link_libraries(${target} PRIVATE orva_warnings)
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    # Clang leaves a sanitizer's runtime to the program, so its shared libraries keep
+    # the runtime's symbols undefined.
+    if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize="))
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
     set(libs_before "")
     if(arg_ALWAYS_LOADED)
       target_link_options(${target} INTERFACE LINKER:--no-as-needed)
