@@ -51,7 +51,7 @@ Auto_deleter create_tmp_dir() {
 }
 
 Auto_deleter create_tmp_file(std::string const& path) {
-  std::ofstream{path, std::ios::out | std::ios::trunc};
+  { std::ofstream const created(path, std::ios::out | std::ios::trunc); }
   return Auto_deleter(path, true);
 }
 

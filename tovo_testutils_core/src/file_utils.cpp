@@ -71,7 +71,7 @@ void fdatasync(std::string const& path) {
 }
 
 std::string get_non_existent_file() {
-  std::string const non_existent_file = "/tmp/blablablablabla";
+  std::string non_existent_file = "/tmp/blablablablabla";
   EXPECT_TRUE(!file_exists(non_existent_file));
   return non_existent_file;
 }

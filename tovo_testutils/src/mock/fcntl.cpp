@@ -40,7 +40,8 @@ Open::Open(bool call_real) {
   installation.commit();
 }
 
-Open::~Open() {
+// googletest verifies the expectations as the mockers are destroyed.
+Open::~Open() {  // NOLINT(bugprone-exception-escape)
   open_2.hook.uninstall();
   open_3.hook.uninstall();
 }
@@ -52,6 +53,9 @@ int Open::call_real_open_3(char const* path, int flags, unsigned int mode) { ret
 
 namespace mock = tovo::testutils::mock;
 
+// Those that libc declares non-throwing are declared so too: an exception inside them
+// ends the process.
+// NOLINTBEGIN(bugprone-exception-escape)
 extern "C" {
 
 int open(char const* path, int flags, ...) {
@@ -70,3 +74,4 @@ void globfree(glob_t* result) noexcept { mock::H::globfree(result); }
 int rename(char const* from, char const* to) noexcept { return mock::H::rename(from, to); }
 
 }  // extern "C"
+// NOLINTEND(bugprone-exception-escape)

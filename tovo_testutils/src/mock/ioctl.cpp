@@ -12,7 +12,8 @@
 
 template class tovo::mock::Ioctl<tovo::testutils::mock::Library>;
 
-extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
+// Non-throwing, as libc declares it: an exception inside ends the process.
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {  // NOLINT(bugprone-exception-escape)
   std::va_list arguments;
   va_start(arguments, request);
   void* const argument = va_arg(arguments, void*);

@@ -5,6 +5,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <utility>
+
 #include "library_tag.h"
 #include "tovo/mock/detail/thread_mocks_impl.h"
 #include "tovo/testutils/mock/pthread.h"
@@ -16,7 +18,7 @@ template class tovo::mock::Signal<tovo::testutils::mock::Library>;
 
 namespace tovo::testutils::mock {
 void wait_for_thread_detach(std::function<void()> action) {
-  tovo::mock::detail::wait_for_thread_detach<Thread_detach>(action);
+  tovo::mock::detail::wait_for_thread_detach<Thread_detach>(std::move(action));
 }
 }  // namespace tovo::testutils::mock
 
@@ -24,6 +26,9 @@ namespace {
 using H = tovo::mock::detail::Thread_hooks<tovo::testutils::mock::Library>;
 }  // namespace
 
+// Those that libc declares non-throwing are declared so too: an exception inside them
+// ends the process.
+// NOLINTBEGIN(bugprone-exception-escape)
 extern "C" {
 
 int pthread_create(pthread_t* thread, pthread_attr_t const* attributes, void* (*start)(void*),
@@ -37,3 +42,4 @@ int sigaction(int signal, struct sigaction const* action, struct sigaction* prev
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-exception-escape)

@@ -19,6 +19,9 @@ namespace {
 using H = tovo::mock::detail::Socket_hooks<tovo::testutils::mock::Library>;
 }  // namespace
 
+// Those that libc declares non-throwing are declared so too: an exception inside them
+// ends the process.
+// NOLINTBEGIN(bugprone-exception-escape)
 extern "C" {
 
 int socket(int domain, int type, int protocol) noexcept { return H::socket(domain, type, protocol); }
@@ -50,3 +53,4 @@ int ppoll(pollfd* fds, nfds_t count, timespec const* timeout, sigset_t const* ma
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-exception-escape)

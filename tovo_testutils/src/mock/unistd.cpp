@@ -37,7 +37,8 @@ Unistd::Unistd(bool call_real) {
   installation.commit();
 }
 
-Unistd::~Unistd() {
+// googletest verifies the expectations as the mockers are destroyed.
+Unistd::~Unistd() {  // NOLINT(bugprone-exception-escape)
   disable_close();
   disable_fdatasync();
   disable_write();
@@ -55,6 +56,9 @@ void Unistd::disable_readlink() { readlink_call.hook.uninstall(); }
 
 namespace mock = tovo::testutils::mock;
 
+// Those that libc declares non-throwing are declared so too: an exception inside them
+// ends the process.
+// NOLINTBEGIN(bugprone-exception-escape)
 extern "C" {
 
 int close(int fd) { return mock::close_call(fd); }
@@ -66,3 +70,4 @@ ssize_t readlink(char const* path, char* buffer, size_t size) noexcept {
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-exception-escape)

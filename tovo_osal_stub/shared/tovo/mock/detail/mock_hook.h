@@ -138,8 +138,9 @@ class Mock_hook<R(A...), Library, Locked> {
     enabled_.store(true, std::memory_order_release);
   }
 
-  /// Frees the hook, after a mock call in progress through it has returned.
-  void uninstall() {
+  /// Frees the hook, after a mock call in progress through it has returned. A lock that
+  /// fails here ends the process: destructors call this.
+  void uninstall() noexcept {  // NOLINT(bugprone-exception-escape)
     [[maybe_unused]] auto guard = lock();
     enabled_.store(false, std::memory_order_release);
     thunk_.store(nullptr, std::memory_order_release);

@@ -31,7 +31,7 @@ struct Thread_hooks {
 /// Runs `action` and returns once one pthread_detach has passed through a mock of its own
 /// and really detached its thread. `Detach` is the library's Thread_detach.
 template <class Detach>
-void wait_for_thread_detach(std::function<void()> const& action) {
+void wait_for_thread_detach(std::function<void()>&& action) {
   Detach detach_mock(false);
   std::atomic<bool> detached{false};
   EXPECT_CALL(detach_mock, pthread_detach(testing::_)).WillOnce([&](unsigned long thread) {

@@ -38,7 +38,8 @@ Fcntl::Fcntl(bool call_real) {
   installation.commit();
 }
 
-Fcntl::~Fcntl() {
+// googletest verifies the expectations as the mockers are destroyed.
+Fcntl::~Fcntl() {  // NOLINT(bugprone-exception-escape)
   open_2.hook.uninstall();
   open_3.hook.uninstall();
   fcntl_2.hook.uninstall();

@@ -15,10 +15,16 @@ Call<char*(char const*)> getenv_call{"getenv"};
 }  // namespace
 
 Statvfs::Statvfs() { statvfs_call.hook.install<&Statvfs::statvfs>(this); }
-Statvfs::~Statvfs() { statvfs_call.hook.uninstall(); }
+// googletest verifies the expectations as the mockers are destroyed.
+Statvfs::~Statvfs() {  // NOLINT(bugprone-exception-escape)
+  statvfs_call.hook.uninstall();
+}
 
 Stdlib::Stdlib() { getenv_call.hook.install<&Stdlib::getenv>(this); }
-Stdlib::~Stdlib() { getenv_call.hook.uninstall(); }
+// googletest verifies the expectations as the mockers are destroyed.
+Stdlib::~Stdlib() {  // NOLINT(bugprone-exception-escape)
+  getenv_call.hook.uninstall();
+}
 
 }  // namespace tovo::osal::mock
 

@@ -3,6 +3,8 @@
 
 #include "tovo/osal/mock/pthread.h"
 
+#include <utility>
+
 #include "library_tag.h"
 #include "tovo/mock/detail/thread_mocks_impl.h"
 #include "tovo/osal/mock/file.h"
@@ -18,7 +20,7 @@ template class tovo::mock::Stdio<tovo::osal::mock::Library>;
 
 namespace tovo::osal::mock {
 void wait_for_thread_detach(std::function<void()> action) {
-  tovo::mock::detail::wait_for_thread_detach<Thread_detach>(action);
+  tovo::mock::detail::wait_for_thread_detach<Thread_detach>(std::move(action));
 }
 }  // namespace tovo::osal::mock
 

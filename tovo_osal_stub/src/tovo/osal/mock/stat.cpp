@@ -39,7 +39,8 @@ Stat::Stat() {
   installation.commit();
 }
 
-Stat::~Stat() {
+// googletest verifies the expectations as the mockers are destroyed.
+Stat::~Stat() {  // NOLINT(bugprone-exception-escape)
   stat_hook.uninstall();
   lstat_hook.uninstall();
   mkdir_call.hook.uninstall();
@@ -51,7 +52,10 @@ int Stat::stat_wrapper(int /*version*/, char const* path, struct ::stat* buffer)
 int Stat::lstat_wrapper(int /*version*/, char const* path, struct ::stat* buffer) { return lstat(path, buffer); }
 
 MockResources::MockResources() { getrusage_call.hook.install<&MockResources::getrusage>(this); }
-MockResources::~MockResources() { getrusage_call.hook.uninstall(); }
+// googletest verifies the expectations as the mockers are destroyed.
+MockResources::~MockResources() {  // NOLINT(bugprone-exception-escape)
+  getrusage_call.hook.uninstall();
+}
 
 }  // namespace tovo::osal::mock
 

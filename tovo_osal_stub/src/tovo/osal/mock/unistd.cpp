@@ -57,7 +57,8 @@ Unistd::Unistd(bool call_real) {
   installation.commit();
 }
 
-Unistd::~Unistd() {
+// googletest verifies the expectations as the mockers are destroyed.
+Unistd::~Unistd() {  // NOLINT(bugprone-exception-escape)
   disable_close();
   disable_fdatasync();
   disable_write();
