@@ -6,14 +6,21 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tovo/mock/detail/mock_hook.h"
+#include "tovo/osal/mock/fcntl.h"
+#include "tovo/osal/mock/file.h"
+#include "tovo/osal/mock/pthread.h"
+#include "tovo/osal/mock/socket.h"
+#include "tovo/osal/mock/stat.h"
 #include "tovo/osal/mock/unistd.h"
 #include "tovo/osal/posix.h"
 
@@ -170,3 +177,40 @@ TEST(OsalHooks, MissingRealFunctionIsReportedEachTime) {
 }
 
 }  // namespace
+
+namespace mock = tovo::osal::mock;
+
+template <class Mock, class... Flag>
+std::function<void()> twice(Flag... flag) {
+  return [=] {
+    Mock first(flag...);
+    Mock second(flag...);
+  };
+}
+
+TEST(OsalHooks, EachClassNamesItsFirstSymbolWhenRefused) {
+  std::pair<std::function<void()>, char const*> const table[] = {
+      {twice<mock::Fcntl>(false), "open"},
+      {twice<mock::Glob>(), "glob"},
+      {twice<mock::Statvfs>(), "statvfs"},
+      {twice<mock::Stdio>(), "rename"},
+      {twice<mock::Stdlib>(), "getenv"},
+      {twice<mock::Unistd>(false), "close"},
+      {twice<mock::Ioctl>(false), "ioctl"},
+      {twice<mock::MThread>(), "pthread_create"},
+      {twice<mock::Thread_join>(false), "pthread_join"},
+      {twice<mock::Thread_detach>(false), "pthread_detach"},
+      {twice<mock::Signal>(), "sigaction"},
+      {twice<mock::Socket>(false), "socket"},
+      {twice<mock::Send>(false), "send"},
+      {twice<mock::Recv>(false), "recv"},
+      {twice<mock::Accept>(false), "accept"},
+      {twice<mock::Listen>(false), "listen"},
+      {twice<mock::Poll>(false), "poll"},
+      {twice<mock::Stat>(), "__xstat"},
+      {twice<mock::MockResources>(), "getrusage"},
+  };
+  for (auto const& [construct, symbol] : table) {
+    EXPECT_EQ(registration_error(construct), std::string("Mock function already registered: ") + symbol);
+  }
+}

@@ -13,9 +13,11 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tovo/osal/posix.h"
@@ -176,6 +178,40 @@ TEST(Interposers, CallsRacingWithMockLifetimesAlwaysGetARealAnswer) {
   for (std::thread& caller : callers)
     caller.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+template <class Mock, class... Flag>
+std::function<void()> twice(Flag... flag) {
+  return [=] {
+    Mock first(flag...);
+    Mock second(flag...);
+  };
+}
+
+TEST(Interposers, EachClassNamesItsFirstSymbolWhenRefused) {
+  std::pair<std::function<void()>, char const*> const table[] = {
+      {twice<mock::Open>(false), "open"},
+      {twice<mock::Glob>(), "glob"},
+      {twice<mock::Ioctl>(false), "ioctl"},
+      {twice<mock::MThread>(), "pthread_create"},
+      {twice<mock::Thread_join>(false), "pthread_join"},
+      {twice<mock::Thread_detach>(false), "pthread_detach"},
+      {twice<mock::Signal>(), "sigaction"},
+      {twice<mock::Stdio>(), "rename"},
+      {twice<mock::Unistd>(false), "close"},
+  };
+  for (auto const& [construct, symbol] : table) {
+    try {
+      construct();
+      ADD_FAILURE() << symbol;
+    } catch (std::logic_error const& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("Mock function already registered: ") + symbol);
+    }
+  }
 }
 
 }  // namespace
