@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tovo/osal/posix.h"
+#include "tovo/testutils/mock/file.h"
 #include "tovo/testutils/mock/open.h"
 #include "tovo/testutils/mock/pthread.h"
 #include "tovo/testutils/mock/unistd.h"

@@ -6,9 +6,9 @@
 #include <cstdarg>
 
 #include "library_tag.h"
-#include "tovo/mock/detail/thread_mocks_impl.h"
+#include "tovo/mock/detail/file_mocks_impl.h"
+#include "tovo/testutils/mock/file.h"
 #include "tovo/testutils/mock/open.h"
-#include "tovo/testutils/mock/pthread.h"
 
 template class tovo::mock::Glob<tovo::testutils::mock::Library>;
 template class tovo::mock::Stdio<tovo::testutils::mock::Library>;
@@ -25,7 +25,7 @@ using Open_3 = int (Open::*)(char const*, int, unsigned int);
 // O_TMPFILE holds the bits of O_DIRECTORY: only all of them ask for a mode.
 bool asks_for_mode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
-using H = tovo::mock::detail::Thread_hooks<Library>;
+using H = tovo::mock::detail::File_hooks<Library>;
 }  // namespace
 
 Open::Open(bool call_real) {

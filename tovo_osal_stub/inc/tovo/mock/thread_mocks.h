@@ -1,9 +1,8 @@
 #pragma once
-/// The thread, signal, device-control, glob and rename mock classes, written once for both
-/// mock libraries (see tovo/mock/socket_mocks.h for the rules they share). Use them by the
+/// The thread, signal and device-control mock classes, written once for both mock
+/// libraries (see tovo/mock/socket_mocks.h for the rules they share). Use them by the
 /// names of tovo::osal::mock or tovo::testutils::mock.
 
-#include <glob.h>
 #include <gmock/gmock.h>
 #include <pthread.h>
 #include <signal.h>
@@ -70,30 +69,6 @@ class Signal {
   Signal& operator=(Signal const&) = delete;
 
   MOCK_METHOD(int, sigaction, (int, struct ::sigaction const*, struct ::sigaction*));
-};
-
-/// Unscripted, glob returns 0 and leaves the glob_t untouched.
-template <class Library>
-class Glob {
- public:
-  Glob();
-  ~Glob();
-  Glob(Glob const&) = delete;
-  Glob& operator=(Glob const&) = delete;
-
-  MOCK_METHOD(int, glob, (char const*, int, int (*)(char const*, int), glob_t*));
-  MOCK_METHOD(void, globfree, (glob_t*));
-};
-
-template <class Library>
-class Stdio {
- public:
-  Stdio();
-  ~Stdio();
-  Stdio(Stdio const&) = delete;
-  Stdio& operator=(Stdio const&) = delete;
-
-  MOCK_METHOD(int, rename, (char const*, char const*));
 };
 
 }  // namespace tovo::mock

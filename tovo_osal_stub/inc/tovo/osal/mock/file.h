@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <sys/statvfs.h>
 
-#include "tovo/mock/thread_mocks.h"
+#include "tovo/mock/file_mocks.h"
 #include "tovo/osal/mock/library.h"
 
 namespace tovo::osal::mock {

@@ -1,6 +1,6 @@
 #pragma once
-/// The hooks and the operations of the thread, signal, device-control, glob and rename
-/// mock classes, and the wait for a detached thread. Included by the source units of each
+/// The hooks and the operations of the thread, signal and device-control mock classes,
+/// and the wait for a detached thread. Included by the source units of each
 /// mock library after it has completed its `Library` tag.
 
 #include <atomic>
@@ -23,9 +23,6 @@ struct Thread_hooks {
   static inline Hooked_call<int(unsigned long, void**), Library, false> pthread_join{"pthread_join"};
   static inline Hooked_call<int(unsigned long), Library> pthread_detach{"pthread_detach"};
   static inline Hooked_call<int(int, struct ::sigaction const*, struct ::sigaction*), Library> sigaction{"sigaction"};
-  static inline Hooked_call<int(char const*, int, int (*)(char const*, int), glob_t*), Library> glob{"glob"};
-  static inline Hooked_call<void(glob_t*), Library> globfree{"globfree"};
-  static inline Hooked_call<int(char const*, char const*), Library> rename{"rename"};
 };
 
 /// Runs `action` and returns once one pthread_detach has passed through a mock of its own
@@ -102,29 +99,6 @@ Signal<L>::Signal() {
 template <class L>
 Signal<L>::~Signal() {
   detail::Thread_hooks<L>::sigaction.hook.uninstall();
-}
-
-template <class L>
-Glob<L>::Glob() {
-  using H = detail::Thread_hooks<L>;
-  detail::Installation<2> installation;
-  installation.template add<&Glob::glob>(H::glob.hook, this);
-  installation.template add<&Glob::globfree>(H::globfree.hook, this);
-  installation.commit();
-}
-template <class L>
-Glob<L>::~Glob() {
-  detail::Thread_hooks<L>::glob.hook.uninstall();
-  detail::Thread_hooks<L>::globfree.hook.uninstall();
-}
-
-template <class L>
-Stdio<L>::Stdio() {
-  detail::Thread_hooks<L>::rename.hook.template install<&Stdio::rename>(this);
-}
-template <class L>
-Stdio<L>::~Stdio() {
-  detail::Thread_hooks<L>::rename.hook.uninstall();
 }
 
 }  // namespace tovo::mock

@@ -1,9 +1,14 @@
-// The statvfs and getenv forwarders of tovo::osal::posix and their mock classes.
+// The glob, statvfs, rename and getenv forwarders of tovo::osal::posix and their mock
+// classes.
 
 #include "tovo/osal/mock/file.h"
 
 #include "library_tag.h"
+#include "tovo/mock/detail/file_mocks_impl.h"
 #include "tovo/osal/posix.h"
+
+template class tovo::mock::Glob<tovo::osal::mock::Library>;
+template class tovo::mock::Stdio<tovo::osal::mock::Library>;
 
 namespace tovo::osal::mock {
 namespace {
@@ -29,6 +34,15 @@ Stdlib::~Stdlib() {  // NOLINT(bugprone-exception-escape)
 }  // namespace tovo::osal::mock
 
 namespace tovo::osal::posix {
+namespace {
+using H = tovo::mock::detail::File_hooks<mock::Library>;
+}  // namespace
+
+int glob(char const* pattern, int flags, int (*on_error)(char const*, int), glob_t* result) {
+  return H::glob(pattern, flags, on_error, result);
+}
+void globfree(glob_t* result) { H::globfree(result); }
+int rename(char const* from, char const* to) { return H::rename(from, to); }
 int statvfs(char const* path, struct ::statvfs* buffer) { return mock::statvfs_call(path, buffer); }
 char* getenv(char const* name) { return mock::getenv_call(name); }
 }  // namespace tovo::osal::posix

@@ -1,5 +1,4 @@
-// The thread, signal, ioctl, glob and rename forwarders of tovo::osal::posix and their
-// mock classes.
+// The thread, signal and ioctl forwarders of tovo::osal::posix and their mock classes.
 
 #include "tovo/osal/mock/pthread.h"
 
@@ -7,7 +6,6 @@
 
 #include "library_tag.h"
 #include "tovo/mock/detail/thread_mocks_impl.h"
-#include "tovo/osal/mock/file.h"
 #include "tovo/osal/posix.h"
 
 template class tovo::mock::Ioctl<tovo::osal::mock::Library>;
@@ -15,8 +13,6 @@ template class tovo::mock::MThread<tovo::osal::mock::Library>;
 template class tovo::mock::Thread_join<tovo::osal::mock::Library>;
 template class tovo::mock::Thread_detach<tovo::osal::mock::Library>;
 template class tovo::mock::Signal<tovo::osal::mock::Library>;
-template class tovo::mock::Glob<tovo::osal::mock::Library>;
-template class tovo::mock::Stdio<tovo::osal::mock::Library>;
 
 namespace tovo::osal::mock {
 void wait_for_thread_detach(std::function<void()> action) {
@@ -38,10 +34,5 @@ int pthread_detach(unsigned long thread) { return H::pthread_detach(thread); }
 int sigaction(int signal, struct ::sigaction const* action, struct ::sigaction* previous) {
   return H::sigaction(signal, action, previous);
 }
-int glob(char const* pattern, int flags, int (*on_error)(char const*, int), glob_t* result) {
-  return H::glob(pattern, flags, on_error, result);
-}
-void globfree(glob_t* result) { H::globfree(result); }
-int rename(char const* from, char const* to) { return H::rename(from, to); }
 
 }  // namespace tovo::osal::posix

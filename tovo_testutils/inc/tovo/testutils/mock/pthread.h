@@ -1,5 +1,5 @@
 #pragma once
-/// Mocks of libc's thread, signal, ioctl, glob and rename calls (see
+/// Mocks of libc's thread, signal and ioctl calls (see
 /// tovo/testutils/mock/interposers.h and tovo/mock/thread_mocks.h), and the wait for a
 /// thread to be detached.
 
@@ -14,8 +14,6 @@ using MThread = tovo::mock::MThread<Library>;
 using Thread_join = tovo::mock::Thread_join<Library>;
 using Thread_detach = tovo::mock::Thread_detach<Library>;
 using Signal = tovo::mock::Signal<Library>;
-using Glob = tovo::mock::Glob<Library>;
-using Stdio = tovo::mock::Stdio<Library>;
 
 /// Runs `action`, then waits until the first pthread_detach of the process, whoever makes
 /// it, has really detached its thread; polls every 10 ms and has no time-out. Throws
@@ -28,5 +26,3 @@ extern template class tovo::mock::MThread<tovo::testutils::mock::Library>;
 extern template class tovo::mock::Thread_join<tovo::testutils::mock::Library>;
 extern template class tovo::mock::Thread_detach<tovo::testutils::mock::Library>;
 extern template class tovo::mock::Signal<tovo::testutils::mock::Library>;
-extern template class tovo::mock::Glob<tovo::testutils::mock::Library>;
-extern template class tovo::mock::Stdio<tovo::testutils::mock::Library>;
