@@ -14,10 +14,10 @@
 /// before the library's initialisers and after its destructors.
 ///
 /// Calls that do not pass through the loader's binding are not seen: libc's own internal
-/// calls (fopen's open, for one), calls to other entry points such as open64 (code built
-/// with _FILE_OFFSET_BITS=64 on a 32-bit target), and the checking variants that callers
-/// built with _FORTIFY_SOURCE reach (__open_2, __read_chk, __recv_chk, __readlink_chk,
-/// __poll_chk and the like), which are not interposed.
+/// calls (fopen's open, for one), calls to other entry points such as open64 (where code
+/// is built with _FILE_OFFSET_BITS=64, glibc's headers turn open into open64), and the
+/// checking variants that callers built with _FORTIFY_SOURCE reach (__open_2, __read_chk,
+/// __recv_chk, __readlink_chk, __poll_chk and the like), which are not interposed.
 ///
 /// A live object takes over its calls for the whole process, including threads that the
 /// test does not know of: while an MThread lives and nothing is scripted, no thread of the
