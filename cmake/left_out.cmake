@@ -13,3 +13,6 @@ orva_leave_out(CONFIG aarch64
   REASON "their death tests start the test program again, which qemu-user cannot follow")
 orva_leave_out(CONFIG aarch64 TESTS "LoggingProcess.*"
   REASON "runs the aarch64 probe application as a child process, which the host cannot start without qemu's binfmt handler")
+
+orva_leave_out(CONFIG tsan TESTS "Interposers.UnscriptedPthreadCreateStartsNoThread"
+  REASON "ThreadSanitizer's pthread_create waits for the new thread to start, which a mocked create never does")

@@ -64,9 +64,11 @@ endfunction()
 #   [LINKS ...] [LINKS_19-03 ...] [LINKS_20-11 ...]
 #   [FLAVOUR_MACRO <name>]       the macro that carries the flavour, default ORVA_FLAVOUR
 #   [SHARED_SOURCES <dir>...]    folders of code compiled into more than one library
-#   [COMPONENT <name>])          install component, default "libraries"
+#   [COMPONENT <name>]           install component, default "libraries"
+#   [ALWAYS_LOADED])             the library works by being loaded (a double, an
+#                                interposer): users keep it even under --as-needed
 function(orva_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg ""
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ALWAYS_LOADED"
     "SOVERSION;FLAVOUR_MACRO;COMPONENT"
     "FLAVOURS;SOURCES;SOURCES_19-03;SOURCES_20-11;LINKS;LINKS_19-03;LINKS_20-11;SHARED_SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
@@ -119,6 +121,11 @@ function(orva_library name)
     target_link_libraries(${target} PRIVATE orva_warnings)
     if(ORVA_NO_UNDEFINED)
       target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
+    set(libs_before "")
+    if(arg_ALWAYS_LOADED)
+      target_link_options(${target} INTERFACE LINKER:--no-as-needed)
+      set(libs_before "-Wl,--no-as-needed")
     endif()
 
     set(requires "")

@@ -54,6 +54,8 @@ grep -q "c_app reports running" <<<"$manager_log" || fail "the execution manager
 step "Reading a manifest and receiving a power-state change through the stub power plug-in"
 TALV_ORVA_GENERAL_CONFIG_PATH=examples/config "$build/examples/power_demo" ||
   fail "power_demo should find examples/config/power_demo.json and receive suspend state 3"
+step "Testing an error path with the OS-call mocks and self-deleting temporary files"
+"$build/examples/save_file_test" --gtest_brief=1 || fail "the save_text tests failed"
 
 echo
 echo "demo: all steps passed"

@@ -1,0 +1,218 @@
+// The interposed libc calls: transparent without mocks, scripted with them, for calls
+// made anywhere in the process.
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tovo/osal/posix.h"
+#include "tovo/testutils/mock/file.h"
+#include "tovo/testutils/mock/open.h"
+#include "tovo/testutils/mock/pthread.h"
+#include "tovo/testutils/mock/unistd.h"
+
+extern "C" int interposer_probe_early_errno();
+
+namespace {
+
+namespace mock = tovo::testutils::mock;
+using testing::_;
+using testing::Return;
+
+class Temp_dir {
+ public:
+  Temp_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "interposer_test.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~Temp_dir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  Temp_dir(Temp_dir const&) = delete;
+  Temp_dir& operator=(Temp_dir const&) = delete;
+  std::string const& path() const { return path_; }
+  std::string file(char const* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+TEST(Interposers, WithoutMocksCallsReachLibc) {
+  errno = 0;
+  EXPECT_EQ(close(-1), -1);
+  EXPECT_EQ(errno, EBADF);
+  errno = 0;
+  EXPECT_EQ(tovo::osal::posix::close(-1), -1);  // from inside libtovo_osal
+  EXPECT_EQ(errno, EBADF);
+}
+
+TEST(Interposers, WorkBeforeTheLibraryIsInitialised) { EXPECT_EQ(interposer_probe_early_errno(), EBADF); }
+
+TEST(Interposers, CallsInsideOtherLibrariesReachTheMock) {
+  mock::Unistd unistd(false);
+  EXPECT_CALL(unistd, close(1234)).WillOnce(Return(-9));
+  EXPECT_EQ(tovo::osal::posix::close(1234), -9);
+}
+
+TEST(Interposers, OpenPicksTheFormThatTheFlagsAskFor) {
+  mock::Open open_mock(false);
+  EXPECT_CALL(open_mock, open(testing::StrEq("/r"), O_RDONLY)).WillOnce(Return(1));
+  EXPECT_CALL(open_mock, open(testing::StrEq("/c"), O_WRONLY | O_CREAT, 0644u)).WillOnce(Return(2));
+  EXPECT_CALL(open_mock, open(testing::StrEq("/d"), O_RDONLY | O_DIRECTORY)).WillOnce(Return(3));
+  EXPECT_CALL(open_mock, open(testing::StrEq("/t"), O_TMPFILE | O_RDWR, 0600u)).WillOnce(Return(4));
+  EXPECT_EQ(open("/r", O_RDONLY), 1);
+  EXPECT_EQ(open("/c", O_WRONLY | O_CREAT, 0644), 2);
+  EXPECT_EQ(open("/d", O_RDONLY | O_DIRECTORY), 3);
+  EXPECT_EQ(open("/t", O_TMPFILE | O_RDWR, 0600), 4);
+}
+
+TEST(Interposers, OpenWithRealCallsOpensFiles) {
+  Temp_dir dir;
+  testing::NiceMock<mock::Open> open_mock(true);
+  ::umask(022);
+  std::string const path = dir.file("f");
+  int const created = open(path.c_str(), O_WRONLY | O_CREAT, 0640);
+  ASSERT_GE(created, 0);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  int const opened = open(path.c_str(), O_RDONLY);
+  EXPECT_GE(opened, 0);
+  close(created);
+  close(opened);
+}
+
+TEST(Interposers, SecondUnistdIsRefusedAndDisableFreesOneCall) {
+  mock::Unistd unistd(false);
+  try {
+    mock::Unistd other(false);
+    ADD_FAILURE() << "no error";
+  } catch (std::logic_error const& error) {
+    EXPECT_STREQ(error.what(), "Mock function already registered: close");
+  }
+  mock::Unistd::disable_write();
+  EXPECT_CALL(unistd, read(-1, _, 1)).WillOnce(Return(1));  // libc would refuse the descriptor
+  char byte = 0;
+  errno = 0;
+  EXPECT_EQ(write(-1, &byte, 1), -1);  // libc
+  EXPECT_EQ(errno, EBADF);
+  EXPECT_EQ(read(-1, &byte, 1), 1);
+}
+
+TEST(Interposers, ExceptionsOfThrowingCallsReachTheCaller) {
+  mock::Unistd unistd(false);
+  EXPECT_CALL(unistd, write(-1, _, _)).WillOnce([](int, void const*, unsigned long) -> long {
+    throw std::runtime_error("scripted");
+  });
+  EXPECT_THROW(write(-1, "", 0), std::runtime_error);
+}
+
+TEST(InterposersDeathTest, ExceptionInANonThrowingCallEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        mock::Signal signal_mock;
+        EXPECT_CALL(signal_mock, sigaction(_, _, _))
+            .WillOnce(
+                [](int, struct sigaction const*, struct sigaction*) -> int { throw std::runtime_error("scripted"); });
+        sigaction(SIGUSR1, nullptr, nullptr);
+      },
+      "");
+}
+
+TEST(Interposers, UnscriptedPthreadCreateStartsNoThread) {
+  std::atomic<bool> ran{false};
+  {
+    testing::NiceMock<mock::MThread> threads;
+    pthread_t thread{};
+    auto start = [](void* flag) -> void* {
+      static_cast<std::atomic<bool>*>(flag)->store(true);
+      return nullptr;
+    };
+    EXPECT_EQ(pthread_create(&thread, nullptr, start, &ran), 0);
+  }
+  EXPECT_FALSE(ran.load());
+}
+
+TEST(Interposers, WaitForThreadDetachSeesTheDetachOfAnyCode) {
+  std::thread worker([] {});
+  mock::wait_for_thread_detach([&] { worker.detach(); });
+  EXPECT_FALSE(worker.joinable());
+}
+
+// Calls keep arriving from other threads while mocks come and go. Each lands on libc or
+// on a complete object whose real defaults are already set; a hook found free under its
+// lock goes to libc too. pthread_join has no lock and stays out of this.
+TEST(Interposers, CallsRacingWithMockLifetimesAlwaysGetARealAnswer) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 3; ++i) {
+    callers.emplace_back([&] {
+      while (!stop.load()) {
+        if (close(-1) != -1) ++wrong;
+        char target[8];
+        if (readlink("", target, sizeof target) != -1) ++wrong;
+      }
+    });
+  }
+  for (int round = 0; round < 300; ++round) {
+    testing::NiceMock<mock::Unistd> unistd(true);
+  }
+  stop = true;
+  for (std::thread& caller : callers)
+    caller.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+template <class Mock, class... Flag>
+std::function<void()> twice(Flag... flag) {
+  return [=] {
+    Mock first(flag...);
+    Mock second(flag...);
+  };
+}
+
+TEST(Interposers, EachClassNamesItsFirstSymbolWhenRefused) {
+  std::pair<std::function<void()>, char const*> const table[] = {
+      {twice<mock::Open>(false), "open"},
+      {twice<mock::Glob>(), "glob"},
+      {twice<mock::Ioctl>(false), "ioctl"},
+      {twice<mock::MThread>(), "pthread_create"},
+      {twice<mock::Thread_join>(false), "pthread_join"},
+      {twice<mock::Thread_detach>(false), "pthread_detach"},
+      {twice<mock::Signal>(), "sigaction"},
+      {twice<mock::Stdio>(), "rename"},
+      {twice<mock::Unistd>(false), "close"},
+  };
+  for (auto const& [construct, symbol] : table) {
+    try {
+      construct();
+      ADD_FAILURE() << symbol;
+    } catch (std::logic_error const& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("Mock function already registered: ") + symbol);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+/// Temporary files and directories that delete themselves. Problems while deleting are
+/// non-fatal googletest failures of the running test; failed system calls while creating
+/// are thrown as std::system_error with errno and the system category. No locking: an
+/// object belongs to one thread, the process-wide directory is made once, thread-safely.
+
+#include <string>
+
+namespace tovo::testutils {
+
+/// Owns one path and deletes it (a file, or an empty directory) when destroyed. An empty
+/// path owns nothing. Movable, not copyable: the path is deleted once.
+class Auto_deleter {
+ public:
+  Auto_deleter() = default;
+  /// Takes `path`. When it exists already and `exist_ok` is false, reports a non-fatal
+  /// failure ("file <path> should not exist but does") and owns it all the same.
+  Auto_deleter(std::string path, bool exist_ok);
+  Auto_deleter(Auto_deleter&& other) noexcept;
+  Auto_deleter& operator=(Auto_deleter&& other) noexcept;
+  Auto_deleter(Auto_deleter const&) = delete;
+  Auto_deleter& operator=(Auto_deleter const&) = delete;
+  /// Deletes the path when it exists; failures are non-fatal test failures naming the
+  /// path and the system's message, then "supposedly deleted file <path> still exists".
+  ~Auto_deleter();
+
+  std::string const& get_path() const;
+  /// Deletes the path now, when it exists; a failure is a fatal test failure
+  /// ("File \"<path>\" deletion failed."). The path stays set.
+  void remove();
+
+ private:
+  std::string m_file;
+};
+
+/// A new directory /tmp/ara_per_test.XXXXXX. Throws std::system_error.
+Auto_deleter create_tmp_dir();
+/// Creates (or truncates) the file `path`; a file that cannot be made is ignored.
+Auto_deleter create_tmp_file(std::string const& path);
+/// mkdir(path, 0775). Throws std::system_error "mkdir(<path>)".
+Auto_deleter make_user_defined_tmp_dir(std::string const& path);
+/// The path of the process-wide temporary directory, made on the first call and deleted
+/// at exit, when it is empty by then.
+std::string get_static_tmp_dir();
+/// get_static_tmp_dir() + "/" + name; creates nothing.
+std::string add_tmp_dir(std::string const& name);
+/// create_tmp_file(add_tmp_dir(name)).
+Auto_deleter create_tmp_file_in_tmp_dir(std::string const& name);
+
+}  // namespace tovo::testutils

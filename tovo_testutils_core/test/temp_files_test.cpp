@@ -1,0 +1,179 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tovo/testutils/auto_deleter.h"
+#include "tovo/testutils/file_utils.h"
+#include "tovo/testutils/tmp_mode_change.h"
+
+namespace {
+
+using namespace tovo::testutils;
+
+// The failures that googletest records while `action` runs.
+template <class Action>
+std::vector<std::string> failures_of(Action action) {
+  testing::TestPartResultArray results;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    action();
+  }
+  std::vector<std::string> messages;
+  for (int i = 0; i < results.size(); ++i)
+    messages.emplace_back(results.GetTestPartResult(i).message());
+  return messages;
+}
+
+void write_file(std::string const& path, std::string const& content) { std::ofstream(path) << content; }
+
+TEST(TempFiles, TemporaryDirectoriesAreDistinctAndVanish) {
+  std::string first_path;
+  std::string second_path;
+  {
+    Auto_deleter first = create_tmp_dir();
+    Auto_deleter second = create_tmp_dir();
+    first_path = first.get_path();
+    second_path = second.get_path();
+    EXPECT_NE(first_path, second_path);
+    for (std::string const& path : {first_path, second_path}) {
+      EXPECT_EQ(path.rfind("/tmp/ara_per_test.", 0), 0u) << path;
+      EXPECT_EQ(path.size(), std::string("/tmp/ara_per_test.XXXXXX").size());
+      EXPECT_TRUE(file_exists(path));
+    }
+  }
+  EXPECT_FALSE(file_exists(first_path));
+  EXPECT_FALSE(file_exists(second_path));
+}
+
+TEST(TempFiles, ExistingPathIsReportedAndStillDeleted) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const path = dir.get_path() + "/f";
+  write_file(path, "x");
+  std::vector<std::string> failures;
+  failures = failures_of([&] { Auto_deleter owner(path, false); });
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("file " + path + " should not exist but does"), std::string::npos) << failures[0];
+  EXPECT_FALSE(file_exists(path));
+}
+
+TEST(TempFiles, DirectoryThatIsNotEmptyIsReportedTwice) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const inner = dir.get_path() + "/inner";
+  make_dir(inner, 0700);
+  write_file(inner + "/left", "x");
+  auto const failures = failures_of([&] { Auto_deleter owner(inner, true); });
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_NE(failures[0].find("deleting " + inner + " failed: Directory not empty"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[1].find("supposedly deleted file " + inner + " still exists"), std::string::npos) << failures[1];
+  std::remove((inner + "/left").c_str());
+  std::remove(inner.c_str());
+}
+
+TEST(TempFiles, PathDeletedByTheTestIsNotReported) {
+  auto const failures = failures_of([] {
+    Auto_deleter file = create_tmp_file_in_tmp_dir("early");
+    EXPECT_TRUE(file_exists(file.get_path()));
+    file.remove();
+    EXPECT_FALSE(file_exists(file.get_path()));
+    std::remove(file.get_path().c_str());
+  });
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST(TempFiles, MovedOwnerDeletesOnce) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const path = dir.get_path() + "/moved";
+  auto const failures = failures_of([&] {
+    Auto_deleter target;
+    {
+      Auto_deleter source = create_tmp_file(path);
+      target = std::move(source);
+      EXPECT_TRUE(source.get_path().empty());
+    }
+    EXPECT_TRUE(file_exists(path));
+  });
+  EXPECT_TRUE(failures.empty());
+  EXPECT_FALSE(file_exists(path));
+}
+
+TEST(TempFiles, ModeChangesAreUndone) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const file = dir.get_path() + "/f";
+  write_file(file, "x");
+  chmod_(file, 0644);
+  {
+    Tmp_read_only read_only(file);
+    EXPECT_EQ(get_mode(file) & 07777, 0400u);
+  }
+  EXPECT_EQ(get_mode(file) & 07777, 0644u);
+  {
+    Tmp_mode_change not_readable = create_tmp_not_readable(file);
+    EXPECT_EQ(get_mode(file) & 07777, 0204u);
+  }
+  EXPECT_EQ(get_mode(file) & 07777, 0644u);
+  std::string const sub = dir.get_path() + "/d";
+  make_dir(sub, 0755);
+  {
+    Tmp_read_only read_only(sub);
+    EXPECT_EQ(get_mode(sub) & 07777, 0500u);
+    read_only.set_user_rx();
+    EXPECT_EQ(get_mode(sub) & 07777, 0500u);
+  }
+  EXPECT_EQ(get_mode(sub) & 07777, 0755u);
+  std::remove(file.c_str());
+  std::remove(sub.c_str());
+}
+
+TEST(TempFiles, FileFunctionsOnPresentAndMissingPaths) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const file = dir.get_path() + "/f";
+  std::string const missing = dir.get_path() + "/missing";
+  write_file(file, "hello");
+  EXPECT_EQ(get_file_size(file), 5u);
+  EXPECT_EQ(get_file_content(file), "hello");
+  EXPECT_FALSE(file_is_empty(file));
+  EXPECT_EQ(get_file_size(missing), 0u);
+  EXPECT_EQ(get_file_content(missing), "");
+  EXPECT_TRUE(file_is_empty(missing));
+  EXPECT_NO_THROW(rename(missing, file));
+  EXPECT_NO_THROW(fdatasync(missing));
+  EXPECT_NO_THROW(fdatasync(file));
+  rename(file, missing);
+  EXPECT_EQ(get_file_content(missing), "hello");
+  std::remove(missing.c_str());
+  EXPECT_EQ(get_non_existent_file(), "/tmp/blablablablabla");
+}
+
+TEST(TempFiles, MakeDirsMakesEveryAncestor) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const deep = dir.get_path() + "/a/b/c";
+  make_dirs(deep, 0700);
+  EXPECT_TRUE(file_exists(dir.get_path() + "/a/b"));
+  EXPECT_TRUE(file_exists(deep));
+  EXPECT_NO_THROW(make_dirs(deep + "/", 0700));
+  try {
+    make_dir(deep, 0700);
+    ADD_FAILURE() << "no error";
+  } catch (std::system_error const& error) {
+    EXPECT_EQ(error.code().value(), EEXIST);
+    EXPECT_EQ(std::string(error.what()), "mkdir('" + deep + "'): File exists");
+  }
+  for (char const* sub : {"/a/b/c", "/a/b", "/a"})
+    std::remove((dir.get_path() + sub).c_str());
+}
+
+TEST(TempFiles, StaticDirectoryIsMadeOnce) {
+  std::string const path = get_static_tmp_dir();
+  EXPECT_EQ(get_static_tmp_dir(), path);
+  EXPECT_TRUE(file_exists(path));
+  EXPECT_EQ(add_tmp_dir("x"), path + "/x");
+  EXPECT_FALSE(file_exists(path + "/x"));
+}
+
+}  // namespace

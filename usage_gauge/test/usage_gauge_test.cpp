@@ -1,0 +1,201 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tovo/kiv/usage_gauge/metric_exporter.h"
+#include "tovo/kiv/usage_gauge/resource_aggregator.h"
+#include "tovo/kiv/usage_gauge/resource_calculator.h"
+#include "tovo/kiv/usage_gauge/xml_writer.h"
+#include "tovo/osal/mock/stat.h"
+
+namespace {
+
+using namespace tovo::kiv::usage_gauge;
+using namespace std::chrono_literals;
+using testing::_;
+using testing::Return;
+
+template <class Action>
+std::vector<std::string> failures_of(Action action) {
+  testing::TestPartResultArray results;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    action();
+  }
+  std::vector<std::string> messages;
+  for (int i = 0; i < results.size(); ++i)
+    messages.emplace_back(results.GetTestPartResult(i).message());
+  return messages;
+}
+
+Measurement_snapshot snapshot(std::chrono::nanoseconds at, long user_us, long max_rss) {
+  Measurement_snapshot s{};
+  s.time = std::chrono::steady_clock::time_point(at);
+  s.usage.ru_utime.tv_sec = user_us / 1000000;
+  s.usage.ru_utime.tv_usec = user_us % 1000000;
+  s.usage.ru_stime.tv_sec = 99;  // never counted
+  s.usage.ru_maxrss = max_rss;
+  return s;
+}
+
+constexpr Measurement_thresholds generous{1h, 1h, 1L << 40};
+
+struct Recorder : Measurement_interface {
+  void add_measurement(Measurement_snapshot const&, Measurement_snapshot const&, std::string const& name,
+                       Measurement_thresholds const&) override {
+    names.push_back(name);
+  }
+  void set_path(char const* directory) override { paths.emplace_back(directory != nullptr ? directory : "(null)"); }
+  std::vector<std::string> names;
+  std::vector<std::string> paths;
+};
+
+TEST(UsageGauge, WritesTheMetricsDocument) {
+  std::ostringstream metrics;
+  std::ostringstream rss;
+  {
+    Resource_aggregator aggregator(std::make_unique<Metric_exporter>(metrics, rss));
+    aggregator.add_measurement(snapshot(1000ns, 2'000'010, 300), snapshot(1250ns, 2'000'040, 512), "Suite_Run",
+                               generous);
+  }
+  EXPECT_EQ(metrics.str(),
+            "<system>\n"
+            "    <metrics>\n"
+            "        <metric type=\"CPUTime\">\n"
+            "            <value type=\"long\" name=\"microseconds\">30</value>\n"
+            "            <value type=\"string\" name=\"TestSequence\">Suite_Run</value>\n"
+            "        </metric>\n"
+            "        <metric type=\"Latency\">\n"
+            "            <value type=\"long\" name=\"nanoseconds\">250</value>\n"
+            "            <value type=\"string\" name=\"TestSequence\">Suite_Run</value>\n"
+            "        </metric>\n"
+            "    </metrics>\n"
+            "</system>\n");
+  EXPECT_EQ(rss.str(),
+            "<system>\n"
+            "    <metrics>\n"
+            "        <metric type=\"RSS\">\n"
+            "            <value type=\"long\" name=\"Size\">512</value>\n"
+            "            <value type=\"string\" name=\"TestSequence\"></value>\n"
+            "        </metric>\n"
+            "    </metrics>\n"
+            "</system>\n");
+}
+
+TEST(UsageGauge, EmptyAggregatorStillWritesTheFrame) {
+  std::ostringstream metrics;
+  std::ostringstream rss;
+  { Resource_aggregator aggregator(std::make_unique<Metric_exporter>(metrics, rss)); }
+  EXPECT_EQ(metrics.str(), "<system>\n    <metrics>\n    </metrics>\n</system>\n");
+}
+
+TEST(UsageGauge, XmlWriterEscapesAndStaysAtDepthZero) {
+  std::ostringstream out;
+  Xml_writer writer(out);
+  writer.put_value("lost", true);
+  writer.end_tag("a", true);
+  writer.start_tag("b", {{"k", "x&\"<'"}}, false);
+  writer.put_value("1 < 2 & 3 > 2", false);
+  writer.end_tag("b", false);
+  EXPECT_EQ(out.str(), "</a>\n<b k=\"x&amp;&quot;&lt;&apos;\">1 &lt; 2 &amp; 3 &gt; 2</b>\n");
+}
+
+TEST(UsageGauge, ExceededThresholdsAreNonFatalFailures) {
+  std::ostringstream metrics;
+  std::ostringstream rss;
+  Resource_aggregator aggregator(std::make_unique<Metric_exporter>(metrics, rss));
+  Measurement_thresholds const tight{6us, 4ns, 99};
+  auto const failures =
+      failures_of([&] { aggregator.add_measurement(snapshot(0ns, 10, 50), snapshot(5ns, 17, 100), "first", tight); });
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_THAT(failures[0], testing::HasSubstr("Note: Exceeded metric threshold for Latency"));
+  EXPECT_THAT(failures[0], testing::HasSubstr("Expected: (value) <= (threshold), actual: 5 vs 4"));
+  EXPECT_THAT(failures[1], testing::HasSubstr("Note: Exceeded metric threshold for CPU time"));
+  EXPECT_THAT(failures[2], testing::HasSubstr("Note: Exceeded metric threshold for RSS"));
+  // A later, smaller measurement still meets the process's earlier peak.
+  auto const later = failures_of([&] {
+    aggregator.add_measurement(snapshot(0ns, 0, 10), snapshot(1ns, 0, 10), "second", {1s, 1s, 99});
+  });
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_THAT(later[0], testing::HasSubstr("RSS"));
+}
+
+TEST(UsageGauge, NamesTheMeasurementAfterTheRunningTest) {
+  Recorder recorder;
+  {
+    Resource_calculator inside("given", 1s, 1s, 1L << 40, recorder, testing::UnitTest::GetInstance());
+    Resource_calculator outside("given", "/tmp/out", 1s, 1s, 1L << 40, recorder, nullptr);
+    outside.end_measurement();  // and once more when destroyed
+  }
+  EXPECT_THAT(recorder.names,
+              testing::ElementsAre("given", "given", "UsageGauge_NamesTheMeasurementAfterTheRunningTest"));
+  EXPECT_THAT(recorder.paths, testing::ElementsAre("(null)", "/tmp/out"));
+}
+
+TEST(UsageGauge, FailedUsageReadingsDropTheMeasurement) {
+  Recorder recorder;
+  tovo::osal::mock::MockResources resources;
+  EXPECT_CALL(resources, getrusage(RUSAGE_SELF, _)).WillOnce(Return(-1)).WillOnce(Return(0)).WillOnce(Return(-1));
+  { Resource_calculator failed_start("a", 1s, 1s, 1, recorder, nullptr); }
+  { Resource_calculator failed_end("b", 1s, 1s, 1, recorder, nullptr); }
+  EXPECT_TRUE(recorder.names.empty());
+}
+
+std::string run(std::string const& command) {
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+      output += buffer;
+    if (::pclose(pipe) != 0) output += "<exit status>";
+  }
+  return output;
+}
+
+std::string xpath(std::string const& file, std::string const& expression) {
+  std::string output = run(std::string(XMLLINT) + " --xpath \"" + expression + "\" '" + file + "' 2>&1");
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+TEST(UsageGauge, ReportFilesAreReadBackByAnXmlParser) {
+  if (std::string(XMLLINT).find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "xmllint is not installed";
+  std::string pattern = (std::filesystem::temp_directory_path() / "usage_gauge.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  std::string const dir = pattern;
+  tovo::osal::mock::Process process;
+  EXPECT_CALL(process, get_executable_path()).WillRepeatedly(Return("/opt/t/unit"));
+  {
+    Resource_aggregator aggregator;
+    Resource_calculator gauge("a&b <c> \"d\"", dir.c_str(), 1h, 1h, 1L << 40, aggregator, nullptr);
+  }
+  std::string metrics;
+  std::string rss;
+  for (auto const& entry : std::filesystem::directory_iterator(dir)) {
+    std::string const name = entry.path().filename().string();
+    if (name.rfind("unit_metrics_", 0) == 0) metrics = entry.path().string();
+    if (name.rfind("unit_rss_", 0) == 0) rss = entry.path().string();
+  }
+  ASSERT_FALSE(metrics.empty());
+  ASSERT_FALSE(rss.empty());
+  EXPECT_EQ(metrics.substr(metrics.size() - 4), ".xml");
+  EXPECT_EQ(xpath(metrics, "string(/system/metrics/metric[@type='Latency']/value[@name='TestSequence'])"),
+            "a&b <c> \"d\"");
+  EXPECT_EQ(xpath(metrics, "count(/system/metrics/metric)"), "2");
+  std::string sequence = dir + "/unit";
+  sequence.erase(std::remove(sequence.begin(), sequence.end(), '/'), sequence.end());
+  EXPECT_EQ(xpath(rss, "string(/system/metrics/metric[@type='RSS']/value[@name='TestSequence'])"), sequence);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
