@@ -122,6 +122,9 @@ function(orva_library name)
     if(ORVA_NO_UNDEFINED)
       target_link_options(${target} PRIVATE -Wl,--no-undefined)
     endif()
+    # A library records exactly the libraries whose symbols it uses, whatever the
+    # compiler's default (Debian's drops --as-needed when a sanitizer is on).
+    target_link_options(${target} PRIVATE LINKER:--as-needed)
     set(libs_before "")
     if(arg_ALWAYS_LOADED)
       target_link_options(${target} INTERFACE LINKER:--no-as-needed)
