@@ -192,7 +192,7 @@ function(orva_test name)
   set(filter "")
   if(left_out)
     list(JOIN left_out ":" filter)
-    set(filter "--gtest_filter=-${filter}")
+    set(filter "-${filter}")
   endif()
   foreach(flavour IN LISTS flavours)
     if(flavour STREQUAL "none")
@@ -227,7 +227,7 @@ function(orva_test name)
       set(labels unflavoured)
     endif()
     gtest_discover_tests(${target}
-      EXTRA_ARGS ${filter}
+      TEST_FILTER "${filter}"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${target}:"
