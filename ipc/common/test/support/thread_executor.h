@@ -39,6 +39,11 @@ class Thread_executor final : public tovo::kiv::ipc::common::Executor_interface 
   void post(tovo::kiv::ipc::common::Move_only_function<void()>&& job) override { push(std::move(job)); }
   void dispatch(tovo::kiv::ipc::common::Move_only_function<void()>&& job) override { push(std::move(job)); }
 
+  std::size_t failed_jobs() {
+    std::lock_guard<std::mutex> lock{m_mutex};
+    return m_failed_jobs;
+  }
+
   void drain() {
     std::unique_lock<std::mutex> lock{m_mutex};
     m_idle.wait(lock, [this] { return m_queue.empty() && m_busy == 0; });
@@ -65,9 +70,15 @@ class Thread_executor final : public tovo::kiv::ipc::common::Executor_interface 
       m_queue.pop_front();
       ++m_busy;
       lock.unlock();
-      job();
+      bool failed = false;
+      try {
+        job();
+      } catch (...) {  // a job's exception ends that job only, as an application's executor would see to
+        failed = true;
+      }
       job = nullptr;
       lock.lock();
+      if (failed) ++m_failed_jobs;
       --m_busy;
       if (m_queue.empty() && m_busy == 0) m_idle.notify_all();
     }
@@ -78,6 +89,7 @@ class Thread_executor final : public tovo::kiv::ipc::common::Executor_interface 
   std::condition_variable m_idle;
   std::deque<Job> m_queue;
   std::size_t m_busy{0};
+  std::size_t m_failed_jobs{0};
   bool m_stop{false};
   std::vector<std::thread> m_threads;
 };
