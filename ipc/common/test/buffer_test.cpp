@@ -2,10 +2,26 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
 #include "tovo/kiv/ipc/common/buffer.h"
+
+namespace {
+thread_local bool counting = false;
+thread_local std::size_t allocations = 0;
+}  // namespace
+
+// Counts the allocations of this thread while `counting` is set.
+void* operator new(std::size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc{};
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using tovo::kiv::ipc::common::allocate_heap;
@@ -52,6 +68,23 @@ TEST(IpcBuffer, ReachesEveryByteByIndexAndByStepping) {
   }
 }
 
+TEST(IpcBuffer, IndexingAndSteppingAllocateNothing) {
+  Chunked c{{3, 0, 4, 1}};
+  Buffer const& b = *c.buffer;
+  unsigned sum = 0;
+  counting = true;
+  allocations = 0;
+  for (std::size_t i = 0; i < b.size_bytes(); ++i)
+    sum += b[i];
+  for (auto it = b.begin(); it != b.end(); ++it)
+    sum += *it;
+  for (auto it = b.crbegin(); it != b.crend(); ++it)
+    sum += *it;
+  counting = false;
+  EXPECT_EQ(allocations, 0U);
+  EXPECT_EQ(sum, 3U * (0 + 1 + 2 + 3 + 4 + 5 + 6 + 7));
+}
+
 TEST(IpcBuffer, SteppingOverAnEmptyChunkLandsOnTheNextChunk) {
   Chunked c{{2, 0, 3}};
   auto it = c.buffer->begin() + 1;
@@ -88,6 +121,11 @@ TEST(IpcBuffer, IndexOutsideStopsTheProcess) {
   EXPECT_DEATH(static_cast<void>((*c.buffer)[5]), "index < size_");
 }
 
+TEST(IpcAllocateHeap, ReportsOutOfMemoryAfterFreeingTheBlocksMadeSoFar) {
+  auto const failed = allocate_heap(std::vector<Allocation_need>{{16, 16}, {~std::size_t{0} / 2, 16}, {16, 3}});
+  EXPECT_EQ(failed.Error(), Allocation_error::out_of_memory);  // the leak checker sees the first block freed
+}
+
 TEST(IpcAllocateHeap, MakesAlignedChunksOrReportsTheFirstFailure) {
   auto one = allocate_heap(Allocation_need{100, 64});
   ASSERT_TRUE(one.HasValue());
@@ -97,9 +135,11 @@ TEST(IpcAllocateHeap, MakesAlignedChunksOrReportsTheFirstFailure) {
   one.Value()[99] = 7;  // writable to its last byte
   EXPECT_EQ(one.Value()[99], 7);
 
-  EXPECT_EQ(allocate_heap(Allocation_need{16, 3}).Error(), Allocation_error::invalid_argument);
-  auto const failed = allocate_heap(std::vector<Allocation_need>{{16, 16}, {~std::size_t{0} / 2, 16}, {16, 3}});
-  EXPECT_EQ(failed.Error(), Allocation_error::out_of_memory);
+  for (std::size_t alignment : {0, 3, 4, 12, 24}) {
+    EXPECT_EQ(allocate_heap(Allocation_need{16, alignment}).Error(), Allocation_error::invalid_argument) << alignment;
+  }
+  EXPECT_EQ(allocate_heap(std::vector<Allocation_need>{{16, 16}, {16, 3}, {16, 16}}).Error(),
+            Allocation_error::invalid_argument);
 
   auto many = allocate_heap(std::vector<Allocation_need>{{3, 8}, {0, 8}, {5, 16}});
   ASSERT_TRUE(many.HasValue());

@@ -227,6 +227,24 @@ TEST_F(QnxConnection, PulsesOfItsOwnChannelOrOfADisconnectEndItOthersAreIgnored)
   EXPECT_FALSE(connection->is_connected());
 }
 
+TEST_F(QnxConnection, SendHandsTheWrapperTheBuffersOwnBytes) {
+  auto buffer = common::allocate_heap(std::vector<common::Allocation_need>{{5, 8}, {7, 8}}).Value();
+  std::vector<unsigned char const*> const chunks{buffer.chunks()[0].data(), buffer.chunks()[1].data()};
+  EXPECT_CALL(*wrapper, create_iovs(_)).WillOnce([&chunks](common::Buffer const& handed) {
+    EXPECT_EQ(handed.chunks()[0].data(), chunks[0]);  // no copy before the wrapper has it
+    EXPECT_EQ(handed.chunks()[1].data(), chunks[1]);
+    return std::make_unique<No_iovs>();
+  });
+  EXPECT_CALL(*wrapper, send(5, ::testing::An<Iovs const&>(), _, 1)).WillOnce([](auto, auto const&, void* reply, auto) {
+    *static_cast<unsigned char*>(reply) = 0;
+    return Void{};
+  });
+  auto connection = make();
+  std::promise<tovo::core::Result<std::size_t, Connection_error>> sent;
+  connection->send(std::move(buffer), [&sent](auto r) { sent.set_value(r); });
+  EXPECT_EQ(sent.get_future().get().Value(), 12U);
+}
+
 TEST_F(QnxConnection, ReadsTheWholeMessageAndRepliesWithOneStatusByte) {
   common::POSIX_credentials const sender{1000, 100};
   EXPECT_CALL(*wrapper, get_receive_buffer_size()).WillOnce(Return(2));

@@ -107,6 +107,10 @@ ORVA_IPC_COMMON_NAMESPACE {
   using Block = std::shared_ptr<unsigned char>;
 
   tovo::core::Result<Block, Allocation_error> allocate_block(Allocation_need const& need) {
+    // The allocator's own rule, checked here so that no allocator is asked to break it.
+    bool const acceptable =
+        need.alignment != 0 && need.alignment % sizeof(void*) == 0 && (need.alignment & (need.alignment - 1)) == 0;
+    if (!acceptable) return tovo::core::Result<Block, Allocation_error>{Allocation_error::invalid_argument};
     void* memory = nullptr;
     int const error = ::posix_memalign(&memory, need.alignment, need.size);
     if (error == EINVAL) return tovo::core::Result<Block, Allocation_error>{Allocation_error::invalid_argument};
