@@ -221,7 +221,7 @@ BENCHMARK(uds_round_trip_ours)->Name("uds_round_trip_64/ours");
 BENCHMARK(uds_round_trip_yardstick)->Name("uds_round_trip_64/yardstick");
 BENCHMARK(uds_transfer_ours)->Name("uds_transfer_64k/ours");
 BENCHMARK(uds_transfer_yardstick)->Name("uds_transfer_64k/yardstick");
-BENCHMARK(qnx_message_ours)->Name("qnx_message_64/ours")->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(qnx_message_yardstick)->Name("qnx_message_64/yardstick")->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(qnx_message_ours)->Name("qnx_message_64/ours");
+BENCHMARK(qnx_message_yardstick)->Name("qnx_message_64/yardstick");
 
 BENCHMARK_MAIN();
