@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <future>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qnx_test_support.h"
@@ -124,6 +127,39 @@ TEST_F(QnxAcrossProcesses, ClientKilledInMidMessageLosesNoMessageItWasToldWasSen
   EXPECT_EQ(status->pop(), (Status{Connection_status::connected, Connection_status::disconnected}));
   executor->drain();
   EXPECT_EQ(status->size(), 0U);
+}
+
+TEST_F(QnxAcrossProcesses, TokenDestroyedWhileChildrenLiveWaitsForThemOnAnotherThread) {
+  std::mt19937 random{7};
+  for (int round = 0; round < 6; ++round) {
+    if (!token) SetUp();
+    auto established = std::make_shared<Mailbox<Established>>();
+    auto initiator = runtime.make_ipc_initiator(context, common::Uri{uri}).Value();
+    initiator.connect({[established](Established r) { established->push(std::move(r)); }, [](auto, auto) {}});
+    Connection client = established->pop().Value();
+    Connection server = accepted->pop().Value();
+    client.send(buffer_of("in flight"), [](Sent) {});
+    server.receive(64, [](Received) {});
+    std::promise<void> unregistered;
+    std::thread unregistering{[this, &unregistered] {
+      token.reset();  // destroys the technology, which waits for its children
+      unregistered.set_value();
+    }};
+    std::vector<std::function<void()>> endings{[&] { Connection c{std::move(client)}; },
+                                               [&] { Connection c{std::move(server)}; },
+                                               [&] { Initiator i{std::move(initiator)}; }, [&] { acceptor.reset(); }};
+    std::shuffle(endings.begin(), endings.end(), random);
+    for (auto& end : endings)
+      end();
+    unregistered.get_future().wait();
+    unregistering.join();
+    EXPECT_EQ(runtime.make_ipc_initiator(context, common::Uri{uri}).Error(), Runtime_error::no_technology);
+    executor->drain();
+    while (accepted->size() > 0)
+      EXPECT_FALSE(accepted->pop().HasValue());
+    while (status->size() > 0)
+      status->pop();
+  }
 }
 
 }  // namespace
