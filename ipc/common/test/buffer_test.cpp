@@ -9,6 +9,9 @@
 
 #include "tovo/kiv/ipc/common/buffer.h"
 
+extern "C" void* __libc_malloc(std::size_t size);  // NOLINT(bugprone-reserved-identifier): glibc's own allocator
+extern "C" void __libc_free(void* p);              // NOLINT(bugprone-reserved-identifier)
+
 namespace {
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
@@ -17,14 +20,14 @@ thread_local std::size_t allocations = 0;
 // Counts the allocations of this thread while `counting` is set.
 void* operator new(std::size_t size) {
   if (counting) ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (void* p = __libc_malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc{};
 }
-// The replaced operator new takes its memory from malloc, so free is the matching release.
+// The replaced operator new takes its memory from glibc directly, and gives it back there.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
 #pragma GCC diagnostic pop
 
 namespace {
@@ -80,8 +83,8 @@ TEST(IpcBuffer, IndexingAndSteppingAllocateNothing) {
   allocations = 0;
   for (std::size_t i = 0; i < b.size_bytes(); ++i)
     sum += b[i];
-  for (auto it = b.begin(); it != b.end(); ++it)
-    sum += *it;
+  for (unsigned char const byte : b)
+    sum += byte;  // steps an iterator
   for (auto it = b.crbegin(); it != b.crend(); ++it)
     sum += *it;
   counting = false;

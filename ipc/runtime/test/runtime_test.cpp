@@ -123,7 +123,7 @@ TEST(IpcHandles, DestroyTheirImplementationOnceAndNothingWhenMovedFrom) {
   {
     Technology a = fake(destroyed);
     Technology b{std::move(a)};
-    EXPECT_EQ(a.get(), nullptr);  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(a.get(), nullptr);  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   }
   EXPECT_EQ(destroyed, 1);
 }

@@ -1,8 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cerrno>
 #include <climits>
@@ -54,7 +54,7 @@ struct Uds : ::testing::Test {
   std::optional<tovo::kiv::ipc::common::Move_only_function<void()>> stop;
 
   void listen(ara::core::Optional<common::POSIX_credentials> credentials = {}) {
-    auto made = listener->socket(uri, 4, credentials);
+    auto made = listener->socket(uri, 4, std::move(credentials));
     ASSERT_TRUE(made.HasValue());
     stop.emplace(std::move(made).Value());
   }

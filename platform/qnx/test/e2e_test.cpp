@@ -1,10 +1,10 @@
 // A 20-11 server (this process) and a 19-03 client (another process) over the platform's
 // QNX message passing, both going through the runtime.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cstring>
@@ -18,8 +18,6 @@
 #include "qnx_test_support.h"
 #include "tovo/kiv/ipc/runtime.h"
 
-extern char** environ;
-
 namespace {
 using namespace orva_test;
 using namespace tovo::kiv::ipc;
@@ -28,6 +26,7 @@ class Process {
  public:
   explicit Process(std::vector<std::string> arguments) {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (auto& a : arguments)
       argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -94,7 +93,7 @@ TEST_F(QnxAcrossProcesses, ServerOf2011AndClientOf1903ExchangeMessagesBothWays) 
     std::string const text = text_of(message.Value());
     EXPECT_EQ(text, "message " + std::to_string(i) + " from a 19-03 client");
     std::promise<Sent> sent;
-    connection.send(buffer_of("echo: " + text), [&sent](Sent r) { sent.set_value(r); });
+    connection.send(buffer_of("echo: " + text), [&sent](Sent const& r) { sent.set_value(r); });
     EXPECT_EQ(sent.get_future().get().Value(), text.size() + 6);
   }
   int const exit_status = client.wait();
@@ -138,8 +137,8 @@ TEST_F(QnxAcrossProcesses, TokenDestroyedWhileChildrenLiveWaitsForThemOnAnotherT
     initiator.connect({[established](Established r) { established->push(std::move(r)); }, [](auto, auto) {}});
     Connection client = established->pop().Value();
     Connection server = accepted->pop().Value();
-    client.send(buffer_of("in flight"), [](Sent) {});
-    server.receive(64, [](Received) {});
+    client.send(buffer_of("in flight"), [](Sent const&) {});
+    server.receive(64, [](Received const&) {});
     std::promise<void> unregistered;
     std::thread unregistering{[this, &unregistered] {
       token.reset();  // destroys the technology, which waits for its children

@@ -73,7 +73,7 @@ class QnxTransport : public ::testing::TestWithParam<std::size_t> {
 
   static Sent send_and_wait(Connection& c, std::string const& text) {
     std::promise<Sent> done;
-    c.send(buffer_of(text), [&done](Sent r) { done.set_value(r); });
+    c.send(buffer_of(text), [&done](Sent const& r) { done.set_value(r); });
     return done.get_future().get();
   }
   static void receive_into(Connection& c, std::size_t size, std::shared_ptr<Mailbox<Received>> const& box) {
@@ -95,7 +95,7 @@ TEST_P(QnxTransport, ExchangesMessagesBothWaysWholeAndInOrder) {
     Connection& to = from == &pair.client ? pair.server : pair.client;
     auto sent = std::make_shared<Mailbox<Sent>>();
     for (int i = 0; i < count; ++i) {
-      from->send(buffer_of("message " + std::to_string(i)), [sent](Sent r) { sent->push(r); });
+      from->send(buffer_of("message " + std::to_string(i)), [sent](Sent const& r) { sent->push(r); });
     }
     auto received = std::make_shared<Mailbox<Received>>();
     for (int i = 0; i < count; ++i) {
@@ -119,9 +119,9 @@ TEST_P(QnxTransport, LargeMessagesArriveWholeAndTooSmallReceivesAreRefused) {
     text[i] = static_cast<char>(i * 7 + i / 4096);
   auto received = std::make_shared<Mailbox<Received>>();
   auto sent = std::make_shared<Mailbox<Sent>>();
-  pair.client.send(buffer_of(text), [sent](Sent r) { sent->push(r); });
-  pair.client.send(buffer_of(text), [sent](Sent r) { sent->push(r); });
-  pair.client.send(buffer_of(""), [sent](Sent r) { sent->push(r); });
+  pair.client.send(buffer_of(text), [sent](Sent const& r) { sent->push(r); });
+  pair.client.send(buffer_of(text), [sent](Sent const& r) { sent->push(r); });
+  pair.client.send(buffer_of(""), [sent](Sent const& r) { sent->push(r); });
   receive_into(pair.server, large - 1, received);
   EXPECT_EQ(received->pop().Error(), Connection_error::message_too_large);
   EXPECT_EQ(sent->pop().Error(), Connection_error::send_failed);
@@ -298,10 +298,10 @@ TEST_P(QnxTransport, DestructionAtRandomMomentsNeitherHangsNorRepeatsCallbacks) 
     auto receives = std::make_shared<std::atomic<int>>(0);
     int const jobs = 1 + static_cast<int>(random() % 6);
     for (int i = 0; i < jobs; ++i) {
-      pair.client.send(buffer_of(std::string(random() % 70000, 'a')), [sends](Sent) { ++*sends; });
-      pair.server.receive(1U << 20U, [receives](Received) { ++*receives; });
-      pair.server.send(buffer_of("b"), [sends](Sent) { ++*sends; });
-      pair.client.receive(16, [receives](Received) { ++*receives; });
+      pair.client.send(buffer_of(std::string(random() % 70000, 'a')), [sends](Sent const&) { ++*sends; });
+      pair.server.receive(1U << 20U, [receives](Received const&) { ++*receives; });
+      pair.server.send(buffer_of("b"), [sends](Sent const&) { ++*sends; });
+      pair.client.receive(16, [receives](Received const&) { ++*receives; });
     }
     std::vector<std::function<void()>> endings{
         [&] { Connection c{std::move(pair.client)}; }, [&] { Connection c{std::move(pair.server)}; },

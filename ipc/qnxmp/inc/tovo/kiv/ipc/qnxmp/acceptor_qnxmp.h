@@ -64,8 +64,8 @@ ORVA_FLAVOUR_NAMESPACE {
     void reject_connection_request(std::function<void(tovo::core::Result<Connection, Acceptor_error>)> on_accepted,
                                    Acceptor_error error);
     void refuse(Connection_request const& request, Acceptor_Callbacks const& callbacks);
-    void listen(Acceptor_Callbacks callbacks, std::weak_ptr<common::Final_action> tracker,
-                std::shared_future<void> gate);
+    void listen(Acceptor_Callbacks const& callbacks, std::weak_ptr<common::Final_action> const& tracker,
+                std::shared_future<void> const& gate);
 
     common::Execution_context m_context;
     common::Uri m_uri;

@@ -75,8 +75,8 @@ ORVA_FLAVOUR_NAMESPACE {
     gate.set_value();
   }
 
-  void Acceptor_qnxmp::listen(Acceptor_Callbacks callbacks, std::weak_ptr<common::Final_action> tracker,
-                              std::shared_future<void> gate) {
+  void Acceptor_qnxmp::listen(Acceptor_Callbacks const& callbacks, std::weak_ptr<common::Final_action> const& tracker,
+                              std::shared_future<void> const& gate) {
     gate.wait();
     // At least one pass: an acceptor destroyed right after `accept` still reports, once,
     // the end of its channel.

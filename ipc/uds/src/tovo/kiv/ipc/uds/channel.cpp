@@ -97,7 +97,7 @@ class Channel_impl final : public detail::Channel_base {
 };
 }  // namespace
 
-tovo::core::Result<Channel, Connection_error> create_channel(int socket, Factory factory) {
+tovo::core::Result<Channel, Connection_error> create_channel(int socket, Factory const& factory) {
   using Made = tovo::core::Result<Channel, Connection_error>;
   ORVA_EXPECTS(socket >= 0);
   auto failed = [socket](int error) {
