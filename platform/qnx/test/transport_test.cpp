@@ -202,7 +202,8 @@ TEST_P(QnxTransport, RefusedRequestsReachBothSidesAndListeningGoesOn) {
   }
   Initiator initiator = make_initiator();
   initiator.connect(initiator_callbacks());
-  EXPECT_TRUE(established->pop().HasValue());
+  auto const client = established->pop();  // kept: the server opens its side after answering
+  EXPECT_TRUE(client.HasValue());
   EXPECT_TRUE(accepted->pop().HasValue());
   EXPECT_EQ(executor->failed_jobs(), 1U);  // the approval's exception reached the executor
 }
@@ -226,8 +227,10 @@ TEST_P(QnxTransport, OneAcceptPerAcceptorAndOneAcceptorPerName) {
   second.accept(acceptor_callbacks());
   Initiator initiator = make_initiator();
   initiator.connect(initiator_callbacks());
-  EXPECT_TRUE(established->pop().HasValue());
-  EXPECT_TRUE(accepted->pop().HasValue());
+  auto const client = established->pop();  // kept: the server opens its side after answering
+  EXPECT_TRUE(client.HasValue());
+  auto const taken = accepted->pop();
+  EXPECT_TRUE(taken.HasValue()) << static_cast<int>(taken.Error());
   executor->drain();
   EXPECT_EQ(accepted->size(), 0U);
 }
@@ -275,8 +278,10 @@ TEST_P(QnxTransport, AnyBytesAsAHandshakeAreAnsweredAndTheServerGoesOn) {
   channel.Value().shutdown();
   Initiator initiator = make_initiator();
   initiator.connect(initiator_callbacks());
-  EXPECT_TRUE(established->pop().HasValue());
-  EXPECT_TRUE(accepted->pop().HasValue());
+  auto const made = established->pop();
+  EXPECT_TRUE(made.HasValue()) << static_cast<int>(made.Error());
+  auto const taken = accepted->pop();
+  EXPECT_TRUE(taken.HasValue()) << static_cast<int>(taken.Error());
 }
 
 TEST_P(QnxTransport, DestroyingAnIdleAcceptorReportsOnceAndReturns) {
