@@ -16,3 +16,7 @@ orva_leave_out(CONFIG aarch64 TESTS "LoggingProcess.*"
 
 orva_leave_out(CONFIG tsan TESTS "Interposers.UnscriptedPthreadCreateStartsNoThread"
   REASON "ThreadSanitizer's pthread_create waits for the new thread to start, which a mocked create never does")
+orva_leave_out(CONFIG asan TESTS "IpcAllocateHeap.ReportsOutOfMemory*"
+  REASON "the sanitizer's allocator ends the process on an allocation it cannot make instead of failing it")
+orva_leave_out(CONFIG tsan TESTS "IpcAllocateHeap.ReportsOutOfMemory*"
+  REASON "the sanitizer's allocator ends the process on an allocation it cannot make instead of failing it")

@@ -51,11 +51,21 @@ manager_log=$(cat <&3)
 echo "$manager_log"
 grep -q "c_app reports running" <<<"$manager_log" || fail "the execution manager did not hear the C program"
 
+step "A 20-11 server and a 19-03 client over QNX message passing"
+channels=$work/channels
+mkdir "$channels"
+"$build/examples/ipc_server" "$channels" qnxmp:/demo/echo 3 &
+server=$!
+children+=("$server")
+"$build/examples/ipc_client" "$channels" qnxmp:/demo/echo 3 || fail "the client did not get every answer"
+wait "$server" || fail "the server did not answer every message"
+
 step "Reading a manifest and receiving a power-state change through the stub power plug-in"
 TALV_ORVA_GENERAL_CONFIG_PATH=examples/config "$build/examples/power_demo" ||
   fail "power_demo should find examples/config/power_demo.json and receive suspend state 3"
 step "Testing an error path with the OS-call mocks and self-deleting temporary files"
 "$build/examples/save_file_test" --gtest_brief=1 || fail "the save_text tests failed"
+
 
 echo
 echo "demo: all steps passed"

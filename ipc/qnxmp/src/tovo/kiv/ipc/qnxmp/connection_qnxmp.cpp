@@ -1,0 +1,167 @@
+#include "tovo/kiv/ipc/qnxmp/connection_qnxmp.h"
+
+#include <vector>
+
+namespace tovo::kiv::ipc::qnxmp {
+ORVA_FLAVOUR_NAMESPACE {
+  namespace {
+  using Error = Qnx_os_wrapper_error;
+  using Buffer_result = tovo::core::Result<common::Buffer, Connection_error>;
+
+  constexpr unsigned char reply_read_whole = 0;
+  constexpr unsigned char reply_refused = 1;
+  constexpr std::size_t receive_alignment = 16;
+
+  bool peer_gone(Error error) noexcept {
+    return error == Error::peer_gone || error == Error::connection_lost || error == Error::receive_ended_by_pulse;
+  }
+  }  // namespace
+
+  Connection_qnxmp::Connection_qnxmp(std::shared_ptr<Qnx_os_wrapper const> wrapper, common::Execution_context context,
+                                     std::shared_ptr<common::Final_action const> technology_tracker, common::Uri uri,
+                                     Qnx_os_wrapper::RX_channel receive_channel,
+                                     Qnx_os_wrapper::TX_channel send_channel, Status_change_callback on_status_change,
+                                     common::POSIX_credentials peer)
+      : m_wrapper{std::move(wrapper)},
+        m_context{std::move(context)},
+        m_technology_tracker{std::move(technology_tracker)},
+        m_uri{std::move(uri)},
+        m_receive_channel{std::move(receive_channel)},
+        m_send_channel{std::move(send_channel)},
+        m_on_status_change{std::move(on_status_change)},
+        m_peer_credentials{peer} {}
+
+  Connection_qnxmp::~Connection_qnxmp() {
+    if (m_connected.load()) shutdown();
+    m_receive_worker.stop();
+    m_receive_worker.join();
+    m_send_worker.stop();
+    m_send_worker.join();
+  }
+
+  tovo::core::Result<common::Buffer, common::Allocation_error> Connection_qnxmp::allocate(
+      common::Allocation_need need) {
+    return common::allocate_heap(need);
+  }
+
+  tovo::core::Result<common::Buffer, common::Allocation_error> Connection_qnxmp::allocate(
+      std::vector<common::Allocation_need> const& needs) {
+    return common::allocate_heap(needs);
+  }
+
+  tovo::core::Result<common::POSIX_credentials, Connection_error> Connection_qnxmp::get_peer_credentials() const {
+    std::lock_guard<std::mutex> lock{m_peer_mutex};
+    return m_peer_credentials;
+  }
+
+  void Connection_qnxmp::shutdown() {
+    m_receive_channel.shutdown();
+    m_send_channel.shutdown();
+  }
+
+  void Connection_qnxmp::mark_gone_if(Error error, bool& gone) {
+    gone = peer_gone(error);
+    if (gone) m_connected.store(false);
+  }
+
+  void Connection_qnxmp::send(common::Buffer buffer, Send_status_callback callback) {
+    auto shared = std::make_shared<common::Buffer>(std::move(buffer));
+    m_send_worker.post([this, shared = std::move(shared), callback = std::move(callback)]() mutable {
+      common::Final_action const check{[this, at_start = m_connected.load()] { on_connection_change(at_start); }};
+      std::unique_ptr<Iovs> const iovs = m_wrapper->create_iovs(*shared);
+      ORVA_EXPECTS(iovs);
+      unsigned char reply = 0;
+      auto const sent = m_send_channel.send(*iovs, &reply, 1);
+      tovo::core::Result<std::size_t, Connection_error> result{Connection_error::send_failed};
+      if (!sent) {
+        bool gone = false;
+        mark_gone_if(sent.Error(), gone);
+        if (gone) result = tovo::core::Result<std::size_t, Connection_error>{Connection_error::disconnected};
+      } else if (reply == reply_read_whole) {
+        result = shared->size_bytes();
+      }
+      m_context.post(
+          common::Move_only_function<void()>{[callback = std::move(callback), result]() { callback(result); }});
+    });
+  }
+
+  void Connection_qnxmp::receive(std::size_t size, Receive_callback callback) {
+    m_receive_worker.post([this, size, callback = std::move(callback)]() mutable {
+      common::Final_action const check{[this, at_start = m_connected.load()] { on_connection_change(at_start); }};
+      Buffer_result result = receive_internal(size);
+      m_context.post(common::Move_only_function<void()>{
+          [callback = std::move(callback), result = std::move(result)]() mutable { callback(std::move(result)); }});
+    });
+  }
+
+  On_pulse Connection_qnxmp::create_on_pulse() const {
+    return [own_channel = m_send_channel.get_channel_id()](Pulse const& pulse) {
+      switch (pulse.get_kind()) {
+        case Pulse::disconnect_kind:
+          return Pulse_action::stop_receiving;
+        case Pulse::connection_death_kind:
+          return pulse.get_value() == own_channel ? Pulse_action::stop_receiving : Pulse_action::keep_receiving;
+        default:
+          return Pulse_action::keep_receiving;
+      }
+    };
+  }
+
+  Buffer_result Connection_qnxmp::receive_internal(std::size_t size) {
+    std::vector<unsigned char> scratch(m_wrapper->get_receive_buffer_size(), 0);
+    common::POSIX_credentials sender{};
+    auto const received = m_receive_channel.receive(scratch.empty() ? nullptr : scratch.data(), scratch.size(),
+                                                    create_on_pulse(), sender);
+    if (!received) {
+      bool gone = false;
+      mark_gone_if(received.Error(), gone);
+      return Buffer_result{gone ? Connection_error::disconnected : Connection_error::receive_failed};
+    }
+    {
+      std::lock_guard<std::mutex> lock{m_peer_mutex};
+      m_peer_credentials = sender;
+    }
+    auto const [receive_id, length] = received.Value();
+    return read_and_reply(size, receive_id, length);
+  }
+
+  Buffer_result Connection_qnxmp::read_and_reply(std::size_t size, std::int32_t receive_id, std::size_t length) {
+    unsigned char reply_byte = reply_refused;
+    tovo::core::Result<void, Error> replied{};
+    Buffer_result result{Connection_error::receive_failed};
+    {
+      common::Final_action const answer{
+          [&] { replied = m_receive_channel.reply(receive_id, m_reply_status, &reply_byte, 1); }};
+      if (size < length) return Buffer_result{Connection_error::message_too_large};
+      auto buffer = common::allocate_heap(common::Allocation_need{length, receive_alignment});
+      if (!buffer) return Buffer_result{Connection_error::message_too_large};
+      auto const& chunk = buffer.Value().chunks().front();
+      auto const read = m_receive_channel.read(receive_id, chunk.data(), length, 0);
+      if (!read) {
+        bool gone = false;
+        mark_gone_if(read.Error(), gone);
+        return Buffer_result{gone ? Connection_error::disconnected : Connection_error::receive_failed};
+      }
+      if (read.Value() != buffer.Value().size_bytes()) return Buffer_result{Connection_error::receive_failed};
+      reply_byte = reply_read_whole;
+      result = std::move(buffer).Value();
+    }
+    if (!replied) {
+      bool gone = false;
+      mark_gone_if(replied.Error(), gone);
+      return Buffer_result{gone ? Connection_error::disconnected : Connection_error::receive_failed};
+    }
+    return result;
+  }
+
+  void Connection_qnxmp::on_connection_change(bool connected_at_start) {
+    if (m_connected.load() == connected_at_start) return;
+    shutdown();
+    // Overlapping jobs may both see the change; the application hears of it once.
+    if (m_disconnection_reported.exchange(true)) return;
+    m_context.post(std::function<void()>{
+        [callback = m_on_status_change] { callback(Connection_status::connected, Connection_status::disconnected); }});
+  }
+
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace tovo::kiv::ipc::qnxmp

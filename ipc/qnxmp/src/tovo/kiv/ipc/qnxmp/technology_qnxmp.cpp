@@ -1,0 +1,44 @@
+#include "tovo/kiv/ipc/qnxmp/technology_qnxmp.h"
+
+#include "tovo/kiv/ipc/qnxmp/acceptor_qnxmp.h"
+#include "tovo/kiv/ipc/qnxmp/initiator_qnxmp.h"
+
+namespace tovo::kiv::ipc::qnxmp {
+ORVA_FLAVOUR_NAMESPACE {
+  tovo::core::Result<Technology, Runtime_error> make_ipc_technology_qnxmp(std::shared_ptr<Qnx_os_wrapper> wrapper) {
+    return Technology{std::make_unique<Technology_qnxmp>(std::move(wrapper))};
+  }
+
+  Technology_qnxmp::Technology_qnxmp(std::shared_ptr<Qnx_os_wrapper> wrapper)
+      : m_wrapper{std::move(wrapper)},
+        m_children_gone{std::make_shared<tovo::core::Promise<void>>()},
+        m_children{std::make_shared<common::Final_action>([gone = m_children_gone] { gone->set_void_value(); })},
+        m_names{std::make_shared<Qnxmp_uuid>()} {}
+
+  Technology_qnxmp::~Technology_qnxmp() {
+    m_children.reset();
+    common::Final_action const wait{[this] { m_children_gone->get_future().wait(); }};
+  }
+
+  tovo::core::Result<Acceptor, Acceptor_error> Technology_qnxmp::make_ipc_acceptor(
+      common::Execution_context, common::Uri, common::POSIX_credentials, std::size_t size) {
+    return tovo::core::Result<Acceptor, Acceptor_error>{
+        size == m_supported_size ? Acceptor_error::credentials_not_supported : Acceptor_error::size_not_supported};
+  }
+
+  tovo::core::Result<Acceptor, Acceptor_error> Technology_qnxmp::make_ipc_acceptor(common::Execution_context context,
+                                                                                   common::Uri uri, std::size_t size) {
+    if (size != m_supported_size)
+      return tovo::core::Result<Acceptor, Acceptor_error>{Acceptor_error::size_not_supported};
+    return Acceptor{
+        std::make_unique<Acceptor_qnxmp>(std::move(context), std::move(uri), m_wrapper, m_children, m_names)};
+  }
+
+  tovo::core::Result<Initiator, Initiator_error> Technology_qnxmp::make_ipc_initiator(common::Execution_context context,
+                                                                                      common::Uri uri) {
+    return Initiator{
+        std::make_unique<Initiator_qnxmp>(std::move(context), std::move(uri), m_wrapper, m_children, m_names)};
+  }
+
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace tovo::kiv::ipc::qnxmp

@@ -1,0 +1,213 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <csignal>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "tovo/kiv/ipc/uds/client.h"
+#include "tovo/kiv/ipc/uds/listener.h"
+#include "tovo/kiv/ipc/uds/unix_socket_address.h"
+
+namespace {
+using namespace tovo::kiv::ipc;
+using namespace tovo::kiv::ipc::uds;
+
+class Temp_dir {
+ public:
+  Temp_dir() {
+    char const* base = std::getenv("TMPDIR");
+    std::string pattern = std::string{base != nullptr ? base : "/tmp"} + "/orva_uds.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error{"mkdtemp"};
+    m_path = pattern;
+  }
+  Temp_dir(Temp_dir const&) = delete;
+  Temp_dir& operator=(Temp_dir const&) = delete;
+  ~Temp_dir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  std::string file(char const* name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
+
+bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+Bytes bytes_of(std::string& text) {
+  return Bytes{reinterpret_cast<unsigned char*>(text.data()), static_cast<Bytes::size_type>(text.size())};
+}
+
+struct Uds : ::testing::Test {
+  Temp_dir dir;
+  std::string path = dir.file("server.sock");
+  Uri uri{"uds:" + path};
+  std::unique_ptr<detail::Listener_base> listener = create_listener(create_channel, create_socket_event_handler);
+  std::optional<tovo::kiv::ipc::common::Move_only_function<void()>> stop;
+
+  void listen(ara::core::Optional<common::POSIX_credentials> credentials = {}) {
+    auto made = listener->socket(uri, 4, std::move(credentials));
+    ASSERT_TRUE(made.HasValue());
+    stop.emplace(std::move(made).Value());
+  }
+  Channel connect() {
+    auto client = create_client(create_channel);
+    EXPECT_TRUE(client->socket().HasValue());
+    return client->connect(uri).Value();
+  }
+  std::pair<Channel, Channel> pair() {
+    listen();
+    Channel client = connect();
+    return {std::move(client), listener->accept().Value()};
+  }
+};
+
+TEST(UdsAddress, TakesPathsUpTo107BytesAlwaysTerminated) {
+  UnixSocketAddress address;
+  EXPECT_TRUE(address.set_sun_path(std::string(107, 'a')));
+  EXPECT_FALSE(address.set_sun_path(std::string(108, 'b')));
+  EXPECT_EQ(address.get_sun_path(), std::string(107, 'a'));
+  EXPECT_TRUE(address.set_sun_path("/short"));
+  EXPECT_EQ(address.get_sun_path(), "/short");  // no tail of the longer path
+}
+
+TEST_F(Uds, SendsAndReceivesBothWays) {
+  auto [client, server] = pair();
+  std::string hello = "hello";
+  EXPECT_EQ(client.send(bytes_of(hello)).Value(), 5U);
+  EXPECT_EQ(server.receive(64).Value(), (std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}));
+  std::string empty;
+  EXPECT_EQ(server.send(bytes_of(empty)).Value(), 0U);
+  std::string back = "back";
+  EXPECT_EQ(server.send(bytes_of(back)).Value(), 4U);
+  EXPECT_EQ(client.receive(2).Value().size(), 2U);
+  EXPECT_EQ(client.receive(0).Error(), Connection_error::disconnected);  // readable, but room for nothing
+}
+
+TEST_F(Uds, StoppedReceiveEndsAtOnceAndForGood) {
+  auto [client, server] = pair();
+  std::promise<Connection_error> ended;
+  std::thread waiter{[&server = server, &ended] { ended.set_value(server.receive(16).Error()); }};
+  server.stop_receive();
+  EXPECT_EQ(ended.get_future().get(), Connection_error::disconnected);
+  waiter.join();
+  std::string data = "pending";
+  ASSERT_TRUE(client.send(bytes_of(data)).HasValue());
+  EXPECT_EQ(server.receive(16).Error(), Connection_error::disconnected);
+  for (int i = 0; i < 100000; ++i)
+    server.stop_receive();  // never fills the pipe, never blocks
+  server.stop_send();
+  EXPECT_EQ(server.send(bytes_of(data)).Error(), Connection_error::disconnected);
+}
+
+TEST_F(Uds, PeerClosingEndsAWaitingReceive) {
+  auto [client, server] = pair();
+  std::promise<Connection_error> ended;
+  std::thread waiter{[&server = server, &ended] { ended.set_value(server.receive(16).Error()); }};
+  { Channel gone{std::move(client)}; }
+  EXPECT_EQ(ended.get_future().get(), Connection_error::disconnected);
+  waiter.join();
+}
+
+TEST_F(Uds, ChannelFactoryOutOfDescriptorsClosesTheSocket) {
+  int const fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  auto const made = create_channel(fd, [] { return tovo::core::Result<Socket_event_handler_pair, int>{EMFILE}; });
+  EXPECT_EQ(made.Error(), Connection_error::not_permitted);
+  EXPECT_FALSE(is_open(fd));
+}
+
+TEST_F(Uds, PeerCredentialsComeFromTheFileOrTheKernel) {
+  auto [client, server] = pair();
+  EXPECT_EQ(client.get_peer_credentials().Value(), (common::POSIX_credentials{getuid(), getgid()}));
+  EXPECT_EQ(server.get_peer_credentials().Error(), Connection_error::disconnected);  // an unbound client
+
+  // A client that binds a path and then swaps it for a link to someone else's file is
+  // still known by who it is.
+  std::string const own = dir.file("client.sock");
+  std::string const other = dir.file("other");
+  int const fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  UnixSocketAddress address;
+  ASSERT_TRUE(address.set_sun_path(own));
+  ASSERT_EQ(::bind(fd, address.as_sockaddr(), UnixSocketAddress::length()), 0);
+  UnixSocketAddress server_address;
+  ASSERT_TRUE(server_address.set_sun_path(path));
+  ASSERT_EQ(::connect(fd, server_address.as_sockaddr(), UnixSocketAddress::length()), 0);
+  std::string target = "/";
+  if (geteuid() == 0) {  // root: a file of another user stands in for root's
+    target = other;
+    ::close(::open(other.c_str(), O_CREAT | O_WRONLY, 0600));
+    ASSERT_EQ(::chown(other.c_str(), 12345, 12345), 0);
+  }
+  ASSERT_EQ(::unlink(own.c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), own.c_str()), 0);
+  Channel accepted = listener->accept().Value();
+  EXPECT_EQ(accepted.get_peer_credentials().Value(), (common::POSIX_credentials{getuid(), getgid()}));
+  ::close(fd);
+}
+
+TEST_F(Uds, ListenerWithCredentialsHandsTheFileOver) {
+  listen(common::POSIX_credentials{getuid(), getgid()});
+  struct ::stat file {};
+  ASSERT_EQ(::stat(path.c_str(), &file), 0);
+  EXPECT_EQ(file.st_mode & 0777U, 0660U);
+  EXPECT_EQ(file.st_uid, getuid());
+  EXPECT_EQ(file.st_gid, getgid());
+  EXPECT_DEATH(static_cast<void>(listener->socket(uri, 1, {})), "bound");
+  listener.reset();
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(Uds, ConnectErrors) {
+  auto client = create_client(create_channel);
+  ASSERT_TRUE(client->socket().HasValue());
+  EXPECT_EQ(client->connect(uri).Error(), Initiator_error::unavailable);
+  EXPECT_EQ(client->connect(Uri{"uds:/" + std::string(107, 'x')}).Error(), Initiator_error::invalid_address);
+  EXPECT_EQ(client->connect(Uri{"uds:" + dir.file("no/such/dir")}).Error(), Initiator_error::unavailable);
+}
+
+TEST_F(Uds, BindingATakenPathFailsAndLeavesTheFile) {
+  ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+  EXPECT_EQ(listener->socket(uri, 1, {}).Error(), Acceptor_error::address_in_use);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(listener->socket(Uri{"uds:" + dir.file("no/dir/x")}, 1, {}).Error(), Acceptor_error::failed);
+}
+
+TEST_F(Uds, StopFunctionEndsAcceptWhenCalledOrDestroyed) {
+  listen();
+  std::promise<Acceptor_error> ended;
+  std::thread waiter{[this, &ended] { ended.set_value(listener->accept().Error()); }};
+  (*stop)();
+  EXPECT_EQ(ended.get_future().get(), Acceptor_error::failed);
+  waiter.join();
+  EXPECT_EQ(listener->accept().Error(), Acceptor_error::failed);
+
+  auto second = create_listener(create_channel, create_socket_event_handler);
+  auto stop_second = second->socket(Uri{"uds:" + dir.file("second.sock")}, 1, {});
+  { auto dropped = std::move(stop_second).Value(); }
+  EXPECT_EQ(second->accept().Error(), Acceptor_error::failed);
+}
+
+TEST_F(Uds, StoppingAfterTheListenerIsGoneRaisesNoSignal) {
+  listen();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, nullptr, &before);
+  listener.reset();
+  for (int i = 0; i < 3; ++i)
+    (*stop)();  // SIGPIPE's default action would end the test here
+  sigset_t after;
+  pthread_sigmask(SIG_BLOCK, nullptr, &after);
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&after, SIGPIPE), sigismember(&before, SIGPIPE));
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+/// The platform's QNX message-passing calls, as the Qnx_os_wrapper that applications hand
+/// to the QNX technology.
+///
+/// Named channels are socket files in `channel_directory`, which every process that shall
+/// meet must name alike; the directory's permissions decide who may attach and connect.
+/// Messages of any size the memory allows travel whole; a send blocks until the receiver
+/// replies. A receiver learns each sender's user and group from the kernel, and gets a
+/// disconnect pulse (kind 1, the sender's id) when a sender closes its connection or its
+/// process ends. Closing a channel wakes a receive or send blocked on it. One thread at a
+/// time may receive on a channel; every other operation may be called from any thread.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "tovo/core/flavour.h"
+#include "tovo/kiv/ipc/qnxmp/qnx_os_wrapper.h"
+
+namespace tovo::kiv::ipc::qnxmp {
+ORVA_FLAVOUR_NAMESPACE {
+  /// `receive_buffer_size` is what get_receive_buffer_size answers (0: no scratch buffer).
+  std::shared_ptr<Qnx_os_wrapper> make_qnx_os_wrapper(std::string channel_directory,
+                                                      std::size_t receive_buffer_size = 0);
+
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace tovo::kiv::ipc::qnxmp

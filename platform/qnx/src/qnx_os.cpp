@@ -1,0 +1,522 @@
+// Named channels over Unix-domain stream sockets. A receive channel is a listening socket;
+// each connection to it is one sender. A message is its 8-byte length and its bytes; a
+// reply is an 8-byte status, an 8-byte length and its bytes. A sender sends one message at
+// a time and waits for its reply, so the receiver reads a whole message before it answers
+// and keeps it for reading until the reply.
+
+#include "tovo/kiv/ipc/qnxmp/qnx_os.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace tovo::kiv::ipc::qnxmp {
+ORVA_FLAVOUR_NAMESPACE {
+  namespace {
+  using Error = Qnx_os_wrapper_error;
+  template <class T>
+  using Result = tovo::core::Result<T, Error>;
+
+  template <class T>
+  Result<T> failure(Error error) {
+    return Result<T>{error};
+  }
+
+  Error from_errno(int error) noexcept {
+    switch (error) {
+      case ENOENT:
+      case ECONNREFUSED:
+        return Error::no_such_name;
+      case EACCES:
+      case EPERM:
+        return Error::permission_denied;
+      case EADDRINUSE:
+        return Error::name_in_use;
+      case ENAMETOOLONG:
+        return Error::bad_address;
+      case EMFILE:
+      case ENFILE:
+        return Error::too_many_channels;
+      case ENOMEM:
+      case ENOBUFS:
+        return Error::out_of_memory;
+      case EPIPE:
+      case ECONNRESET:
+        return Error::peer_gone;
+      case EAGAIN:
+        return Error::try_again;
+      default:
+        return Error::io_error;
+    }
+  }
+
+  class Descriptor {
+   public:
+    explicit Descriptor(int fd = -1) noexcept : m_fd{fd} {}
+    Descriptor(Descriptor&& other) noexcept : m_fd{std::exchange(other.m_fd, -1)} {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+      if (this != &other) {
+        reset();
+        m_fd = std::exchange(other.m_fd, -1);
+      }
+      return *this;
+    }
+    Descriptor(Descriptor const&) = delete;
+    Descriptor& operator=(Descriptor const&) = delete;
+    ~Descriptor() { reset(); }
+    int get() const noexcept { return m_fd; }
+    explicit operator bool() const noexcept { return m_fd >= 0; }
+
+   private:
+    void reset() noexcept {
+      if (m_fd >= 0) ::close(m_fd);
+      m_fd = -1;
+    }
+    int m_fd;
+  };
+
+  // Whole transfers on a blocking socket; false when the peer is gone or the socket was
+  // shut down (errno says which, 0 for an orderly end).
+  bool write_all(int fd, iovec* vectors, std::size_t count) {
+    while (count > 0) {
+      msghdr message{};
+      message.msg_iov = vectors;
+      message.msg_iovlen = std::min<std::size_t>(count, IOV_MAX);
+      ssize_t const written = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      auto left = static_cast<std::size_t>(written);
+      while (count > 0 && left >= vectors->iov_len) {
+        left -= vectors->iov_len;
+        ++vectors;
+        --count;
+      }
+      if (count > 0) {
+        vectors->iov_base = static_cast<char*>(vectors->iov_base) + left;
+        vectors->iov_len -= left;
+      }
+    }
+    return true;
+  }
+
+  bool read_all(int fd, void* data, std::size_t size) {
+    auto* at = static_cast<unsigned char*>(data);
+    while (size > 0) {
+      ssize_t const got = ::recv(fd, at, size, MSG_WAITALL);
+      if (got == 0) {
+        errno = 0;
+        return false;
+      }
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      at += got;
+      size -= static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  bool discard(int fd, std::size_t size) {
+    unsigned char sink[4096];
+    while (size > 0) {
+      std::size_t const part = std::min(size, sizeof sink);
+      if (!read_all(fd, sink, part)) return false;
+      size -= part;
+    }
+    return true;
+  }
+
+  struct Receive_channel;
+
+  // One sender connected to a receive channel.
+  struct Sender {
+    Descriptor socket;
+    std::int32_t id{0};
+    common::POSIX_credentials credentials;
+    std::weak_ptr<Receive_channel> channel;
+    std::vector<unsigned char> message;  // guarded by the wrapper's mutex while pending
+  };
+
+  struct Receive_channel {
+    std::int32_t id{0};
+    std::string path;
+    Descriptor listener;
+    Descriptor wake;  // an eventfd: closing the channel or a reply wakes the receiver
+    std::atomic<bool> closed{false};
+    std::mutex mutex;  // guards senders
+    std::vector<std::shared_ptr<Sender>> senders;
+
+    void wake_up() const noexcept {
+      std::uint64_t const one = 1;
+      static_cast<void>(::write(wake.get(), &one, sizeof one));
+    }
+  };
+
+  struct Send_channel {
+    std::int32_t id{0};
+    Descriptor socket;
+    std::mutex send_mutex;  // one message at a time
+    std::atomic<bool> closed{false};
+  };
+
+  class Attach_point final : public Name_attach {
+   public:
+    explicit Attach_point(std::shared_ptr<Receive_channel> channel) noexcept : m_channel{std::move(channel)} {}
+    std::int32_t get_channel_id() const override { return m_channel->id; }
+    std::shared_ptr<Receive_channel> const& channel() const noexcept { return m_channel; }
+
+   private:
+    std::shared_ptr<Receive_channel> m_channel;
+  };
+
+  class Vectors final : public Iovs {
+   public:
+    std::vector<iovec> vectors;
+    std::uint64_t total{0};
+  };
+
+  class Disconnect_pulse final : public Pulse {
+   public:
+    explicit Disconnect_pulse(std::int32_t id) noexcept : m_id{id} {}
+    std::int32_t get_id() const override { return m_id; }
+    std::uint8_t get_kind() const override { return disconnect_kind; }
+    std::int32_t get_value() const override { return 0; }
+
+   private:
+    std::int32_t m_id;
+  };
+
+  std::uint64_t fnv1a(std::string const& text) noexcept {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : text)
+      hash = (hash ^ c) * 1099511628211ULL;
+    return hash;
+  }
+
+  class Socket_os_wrapper final : public Qnx_os_wrapper, public std::enable_shared_from_this<Socket_os_wrapper> {
+   public:
+    Socket_os_wrapper(std::string directory, std::size_t receive_buffer_size)
+        : m_directory{std::move(directory)}, m_receive_buffer_size{receive_buffer_size} {}
+
+    std::size_t get_receive_buffer_size() const override { return m_receive_buffer_size; }
+
+    Result<RX_channel> create_rx_channel(std::string const& name) override {
+      auto channel = std::make_shared<Receive_channel>();
+      channel->path = path_of(name);
+      sockaddr_un address{};
+      if (!fill(address, channel->path)) return failure<RX_channel>(Error::bad_address);
+      channel->listener = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      if (!channel->listener) return failure<RX_channel>(from_errno(errno));
+      if (!bind_replacing_stale(channel->listener.get(), address)) return failure<RX_channel>(from_errno(errno));
+      if (::listen(channel->listener.get(), SOMAXCONN) != 0) {
+        Error const error = from_errno(errno);
+        ::unlink(channel->path.c_str());
+        return failure<RX_channel>(error);
+      }
+      channel->wake = Descriptor{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+      if (!channel->wake) {
+        Error const error = from_errno(errno);
+        ::unlink(channel->path.c_str());
+        return failure<RX_channel>(error);
+      }
+      {
+        std::lock_guard<std::mutex> lock{m_mutex};
+        channel->id = next_id();
+        m_receive_channels[channel->id] = channel;
+      }
+      return RX_channel{shared_from_this(), std::make_unique<Attach_point>(std::move(channel))};
+    }
+
+    Result<TX_channel> create_tx_channel(std::string const& name) override {
+      auto channel = std::make_shared<Send_channel>();
+      sockaddr_un address{};
+      if (!fill(address, path_of(name))) return failure<TX_channel>(Error::bad_address);
+      channel->socket = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      if (!channel->socket) return failure<TX_channel>(from_errno(errno));
+      int result = 0;
+      do {
+        result = ::connect(channel->socket.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address);
+      } while (result != 0 && errno == EINTR);
+      if (result != 0) return failure<TX_channel>(from_errno(errno));
+      std::int32_t id = 0;
+      {
+        std::lock_guard<std::mutex> lock{m_mutex};
+        id = next_id();
+        channel->id = id;
+        m_send_channels[id] = std::move(channel);
+      }
+      return TX_channel{shared_from_this(), id};
+    }
+
+    std::unique_ptr<Iovs> create_iovs(common::Buffer const& buffer) const override {
+      auto vectors = std::make_unique<Vectors>();
+      for (auto const& chunk : buffer.chunks()) {
+        vectors->vectors.push_back(iovec{chunk.data(), static_cast<std::size_t>(chunk.size())});
+      }
+      if (vectors->vectors.empty()) vectors->vectors.push_back(iovec{nullptr, 0});
+      vectors->total = buffer.size_bytes();
+      return vectors;
+    }
+
+    void release_connection(std::int32_t) override {}  // a sender is released when its socket closes
+
+    Result<void> send(std::int32_t channel_id, void const* message, std::size_t size, void* reply,
+                      std::size_t reply_size) override {
+      std::vector<iovec> vectors{iovec{const_cast<void*>(message), size}};  // NOLINT: sendmsg only reads it
+      return transfer(channel_id, vectors, size, reply, reply_size);
+    }
+
+    Result<void> send(std::int32_t channel_id, Iovs const& message, void* reply, std::size_t reply_size) override {
+      auto const& list = static_cast<Vectors const&>(message);
+      std::vector<iovec> vectors = list.vectors;
+      return transfer(channel_id, vectors, list.total, reply, reply_size);
+    }
+
+    Result<Received> receive(std::int32_t channel_id, void* buffer, std::size_t size,
+                             common::POSIX_credentials& credentials) override {
+      std::shared_ptr<Receive_channel> const channel = find(m_receive_channels, channel_id);
+      if (!channel) return failure<Received>(Error::channel_closed);
+      for (;;) {
+        if (channel->closed.load()) return failure<Received>(Error::channel_closed);
+        std::vector<std::shared_ptr<Sender>> idle = idle_senders(*channel);
+        std::vector<pollfd> fds{{channel->wake.get(), POLLIN, 0}, {channel->listener.get(), POLLIN, 0}};
+        for (auto const& sender : idle)
+          fds.push_back({sender->socket.get(), POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+          if (errno == EINTR) continue;
+          return failure<Received>(from_errno(errno));
+        }
+        if (fds[0].revents != 0) {
+          std::uint64_t count = 0;
+          static_cast<void>(::read(channel->wake.get(), &count, sizeof count));
+          continue;
+        }
+        if (fds[1].revents != 0) accept_sender(channel);
+        for (std::size_t i = 0; i < idle.size(); ++i) {
+          if (fds[i + 2].revents == 0) continue;
+          std::shared_ptr<Sender> const& sender = idle[i];
+          std::uint64_t length = 0;
+          std::vector<unsigned char> message;
+          bool whole = read_all(sender->socket.get(), &length, sizeof length);
+          if (whole) {
+            try {
+              message.resize(length);
+            } catch (std::bad_alloc const&) {
+              whole = false;
+            }
+          }
+          if (whole) whole = read_all(sender->socket.get(), message.data(), message.size());
+          if (!whole) {
+            if (channel->closed.load()) return failure<Received>(Error::channel_closed);
+            drop_sender(*channel, sender);
+            return Received{std::unique_ptr<Pulse>{std::make_unique<Disconnect_pulse>(sender->id)}};
+          }
+          if (buffer != nullptr) std::memcpy(buffer, message.data(), std::min<std::size_t>(size, message.size()));
+          credentials = sender->credentials;
+          {
+            std::lock_guard<std::mutex> lock{m_mutex};
+            sender->message = std::move(message);
+            m_pending[sender->id] = sender;
+          }
+          return Received{Message{sender->id, static_cast<std::size_t>(length)}};
+        }
+      }
+    }
+
+    Result<std::size_t> read(std::int32_t receive_id, void* buffer, std::size_t size, std::size_t offset) override {
+      std::lock_guard<std::mutex> lock{m_mutex};
+      auto const entry = m_pending.find(receive_id);
+      if (entry == m_pending.end()) return failure<std::size_t>(Error::bad_receive_id);
+      std::vector<unsigned char> const& message = entry->second->message;
+      if (offset >= message.size()) return std::size_t{0};
+      std::size_t const count = std::min(size, message.size() - offset);
+      std::memcpy(buffer, message.data() + offset, count);
+      return count;
+    }
+
+    Result<void> reply(std::int32_t receive_id, std::int64_t status, void const* data, std::size_t size) override {
+      std::shared_ptr<Sender> sender;
+      {
+        std::lock_guard<std::mutex> lock{m_mutex};
+        auto const entry = m_pending.find(receive_id);
+        if (entry == m_pending.end()) return failure<void>(Error::bad_receive_id);
+        sender = entry->second;
+        m_pending.erase(entry);
+        sender->message = {};
+      }
+      std::uint64_t header[2] = {static_cast<std::uint64_t>(status), size};
+      iovec vectors[2] = {{header, sizeof header}, {const_cast<void*>(data), size}};  // NOLINT: only read
+      bool const sent = write_all(sender->socket.get(), vectors, size == 0 ? 1 : 2);
+      int const error = errno;
+      if (auto const channel = sender->channel.lock()) channel->wake_up();  // it listens to this sender again
+      if (!sent) return failure<void>(error == 0 ? Error::peer_gone : from_errno(error));
+      return {};
+    }
+
+    void close_tx_channel(std::int32_t channel_id) override {
+      std::shared_ptr<Send_channel> channel;
+      {
+        std::lock_guard<std::mutex> lock{m_mutex};
+        auto const entry = m_send_channels.find(channel_id);
+        if (entry == m_send_channels.end()) return;
+        channel = std::move(entry->second);
+        m_send_channels.erase(entry);
+      }
+      channel->closed.store(true);
+      ::shutdown(channel->socket.get(), SHUT_RDWR);  // wakes a send waiting for its reply
+    }
+
+    void close_rx_channel(Name_attach& attach_point) override {
+      std::shared_ptr<Receive_channel> const channel = static_cast<Attach_point&>(attach_point).channel();
+      if (channel->closed.exchange(true)) return;
+      ::unlink(channel->path.c_str());
+      {
+        std::lock_guard<std::mutex> lock{channel->mutex};
+        for (auto const& sender : channel->senders)
+          ::shutdown(sender->socket.get(), SHUT_RDWR);
+      }
+      channel->wake_up();
+      std::lock_guard<std::mutex> lock{m_mutex};
+      m_receive_channels.erase(channel->id);
+      for (auto entry = m_pending.begin(); entry != m_pending.end();) {
+        if (entry->second->channel.lock() == channel) {
+          entry = m_pending.erase(entry);
+        } else {
+          ++entry;
+        }
+      }
+    }
+
+   private:
+    std::string path_of(std::string const& name) const {
+      std::string readable;
+      for (char c : name.substr(0, 32))
+        readable += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+      char hash[17] = {};
+      std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(name)));
+      return m_directory + "/" + readable + "-" + hash;
+    }
+
+    static bool fill(sockaddr_un& address, std::string const& path) {
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof address.sun_path) return false;
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      return true;
+    }
+
+    // A socket file that nobody listens on is left over from an ended process.
+    static bool bind_replacing_stale(int fd, sockaddr_un const& address) {
+      auto const* generic = reinterpret_cast<sockaddr const*>(&address);
+      if (::bind(fd, generic, sizeof address) == 0) return true;
+      if (errno != EADDRINUSE) return false;
+      Descriptor probe{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      if (!probe) return false;
+      if (::connect(probe.get(), generic, sizeof address) == 0 || errno != ECONNREFUSED) {
+        errno = EADDRINUSE;
+        return false;
+      }
+      ::unlink(address.sun_path);
+      return ::bind(fd, generic, sizeof address) == 0;
+    }
+
+    std::int32_t next_id() noexcept { return m_next_id++; }
+
+    template <class Map>
+    typename Map::mapped_type find(Map const& map, std::int32_t id) {
+      std::lock_guard<std::mutex> lock{m_mutex};
+      auto const entry = map.find(id);
+      return entry == map.end() ? nullptr : entry->second;
+    }
+
+    std::vector<std::shared_ptr<Sender>> idle_senders(Receive_channel& channel) {
+      std::lock_guard<std::mutex> senders_lock{channel.mutex};
+      std::lock_guard<std::mutex> lock{m_mutex};
+      std::vector<std::shared_ptr<Sender>> idle;
+      for (auto const& sender : channel.senders) {
+        if (m_pending.count(sender->id) == 0) idle.push_back(sender);
+      }
+      return idle;
+    }
+
+    void accept_sender(std::shared_ptr<Receive_channel> const& channel) {
+      Descriptor socket{::accept4(channel->listener.get(), nullptr, nullptr, SOCK_CLOEXEC)};
+      if (!socket) return;
+      ucred peer{};
+      socklen_t length = sizeof peer;
+      if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return;
+      auto sender = std::make_shared<Sender>();
+      sender->socket = std::move(socket);
+      sender->credentials = common::POSIX_credentials{peer.uid, peer.gid};
+      sender->channel = channel;
+      {
+        std::lock_guard<std::mutex> lock{m_mutex};
+        sender->id = next_id();
+      }
+      std::lock_guard<std::mutex> lock{channel->mutex};
+      if (channel->closed.load()) return;
+      channel->senders.push_back(std::move(sender));
+    }
+
+    void drop_sender(Receive_channel& channel, std::shared_ptr<Sender> const& sender) {
+      std::lock_guard<std::mutex> lock{channel.mutex};
+      channel.senders.erase(std::remove(channel.senders.begin(), channel.senders.end(), sender), channel.senders.end());
+    }
+
+    Result<void> transfer(std::int32_t channel_id, std::vector<iovec>& message, std::uint64_t total, void* reply,
+                          std::size_t reply_size) {
+      std::shared_ptr<Send_channel> const channel = find(m_send_channels, channel_id);
+      if (!channel) return failure<void>(Error::bad_channel_id);
+      std::lock_guard<std::mutex> lock{channel->send_mutex};
+      std::vector<iovec> vectors;
+      vectors.reserve(message.size() + 1);
+      vectors.push_back(iovec{&total, sizeof total});
+      for (iovec const& v : message) {
+        if (v.iov_len > 0) vectors.push_back(v);
+      }
+      int const fd = channel->socket.get();
+      std::uint64_t header[2] = {};
+      if (!write_all(fd, vectors.data(), vectors.size()) || !read_all(fd, header, sizeof header)) {
+        return failure<void>(channel->closed.load() || errno == 0 ? Error::peer_gone : from_errno(errno));
+      }
+      std::size_t const kept = std::min<std::size_t>(header[1], reply_size);
+      if ((kept > 0 && !read_all(fd, reply, kept)) || !discard(fd, header[1] - kept)) {
+        return failure<void>(Error::peer_gone);
+      }
+      return {};
+    }
+
+    std::string const m_directory;
+    std::size_t const m_receive_buffer_size;
+    std::mutex m_mutex;
+    std::int32_t m_next_id{1};
+    std::map<std::int32_t, std::shared_ptr<Receive_channel>> m_receive_channels;
+    std::map<std::int32_t, std::shared_ptr<Send_channel>> m_send_channels;
+    std::map<std::int32_t, std::shared_ptr<Sender>> m_pending;
+  };
+  }  // namespace
+
+  std::shared_ptr<Qnx_os_wrapper> make_qnx_os_wrapper(std::string channel_directory, std::size_t receive_buffer_size) {
+    return std::make_shared<Socket_os_wrapper>(std::move(channel_directory), receive_buffer_size);
+  }
+
+}  // ORVA_FLAVOUR_NAMESPACE
+}  // namespace tovo::kiv::ipc::qnxmp

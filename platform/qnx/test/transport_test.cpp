@@ -1,0 +1,345 @@
+// The QNX transport over the platform's wrapper: handshakes, messages, disconnections and
+// destruction at awkward moments, in one process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <future>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "qnx_test_support.h"
+
+namespace {
+using namespace orva_test;
+using namespace tovo::kiv::ipc;
+using tovo::kiv::ipc::qnxmp::make_ipc_technology_qnxmp;
+using tovo::kiv::ipc::qnxmp::make_qnx_os_wrapper;
+
+Connection_request_action approve_all(tovo::core::Result<common::POSIX_credentials, Acceptor_error> const&) {
+  return Connection_request_action::accept;
+}
+
+class QnxTransport : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  // Every mailbox outlives the technology, so late callbacks always find theirs.
+  std::shared_ptr<Mailbox<Accepted>> accepted = std::make_shared<Mailbox<Accepted>>();
+  std::shared_ptr<Mailbox<Established>> established = std::make_shared<Mailbox<Established>>();
+  std::shared_ptr<Mailbox<Status>> server_status = std::make_shared<Mailbox<Status>>();
+  std::shared_ptr<Mailbox<Status>> client_status = std::make_shared<Mailbox<Status>>();
+  Temp_dir dir;
+  std::shared_ptr<Thread_executor> executor = std::make_shared<Thread_executor>(GetParam());
+  common::Execution_context context{executor};
+  std::shared_ptr<qnxmp::Qnx_os_wrapper> wrapper = make_qnx_os_wrapper(dir.path());
+  std::optional<Technology> technology{make_ipc_technology_qnxmp(wrapper).Value()};
+  common::Uri uri{"qnxmp:/test/" + std::to_string(getpid())};
+
+  Acceptor_Callbacks acceptor_callbacks(
+      std::function<Connection_request_action(tovo::core::Result<common::POSIX_credentials, Acceptor_error>)> approve =
+          approve_all) {
+    return {std::move(approve), [box = accepted](Accepted r) { box->push(std::move(r)); },
+            [box = server_status](Connection_status a, Connection_status b) {
+              box->push({a, b});
+            }};
+  }
+  Initiator_callbacks initiator_callbacks() {
+    return {[box = established](Established r) { box->push(std::move(r)); },
+            [box = client_status](Connection_status a, Connection_status b) {
+              box->push({a, b});
+            }};
+  }
+  Acceptor make_acceptor() { return technology->make_ipc_acceptor(context, uri, 0).Value(); }
+  Initiator make_initiator() { return technology->make_ipc_initiator(context, uri).Value(); }
+
+  struct Pair {
+    Acceptor acceptor;
+    Initiator initiator;
+    Connection server;
+    Connection client;
+  };
+  Pair establish() {
+    Acceptor acceptor = make_acceptor();
+    acceptor.accept(acceptor_callbacks());
+    Initiator initiator = make_initiator();
+    initiator.connect(initiator_callbacks());
+    auto client = established->pop();
+    auto server = accepted->pop();
+    EXPECT_TRUE(client.HasValue());
+    EXPECT_TRUE(server.HasValue());
+    return {std::move(acceptor), std::move(initiator), std::move(server).Value(), std::move(client).Value()};
+  }
+
+  static Sent send_and_wait(Connection& c, std::string const& text) {
+    std::promise<Sent> done;
+    c.send(buffer_of(text), [&done](Sent const& r) { done.set_value(r); });
+    return done.get_future().get();
+  }
+  static void receive_into(Connection& c, std::size_t size, std::shared_ptr<Mailbox<Received>> const& box) {
+    c.receive(size, [box](Received r) { box->push(std::move(r)); });
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Executors, QnxTransport, ::testing::Values(std::size_t{1}, std::size_t{4}),
+                         [](auto const& p) { return std::to_string(p.param) + "_threads"; });
+
+TEST_P(QnxTransport, ExchangesMessagesBothWaysWholeAndInOrder) {
+  auto pair = establish();
+  EXPECT_EQ(pair.server.get_uri(), uri);
+  // The accepted side knows its peer from the request on; the kernel tells who it is.
+  EXPECT_EQ(pair.server.get_peer_credentials().Value(), (common::POSIX_credentials{getuid(), getgid()}));
+  EXPECT_EQ(pair.client.get_peer_credentials().Value(), (common::POSIX_credentials{0, 0}));
+  constexpr int count = 50;
+  for (Connection* from : {&pair.client, &pair.server}) {
+    Connection& to = from == &pair.client ? pair.server : pair.client;
+    auto sent = std::make_shared<Mailbox<Sent>>();
+    for (int i = 0; i < count; ++i) {
+      from->send(buffer_of("message " + std::to_string(i)), [sent](Sent const& r) { sent->push(r); });
+    }
+    auto received = std::make_shared<Mailbox<Received>>();
+    for (int i = 0; i < count; ++i) {
+      receive_into(to, 64, received);  // one at a time, so the callbacks come in order
+      auto message = received->pop();
+      ASSERT_TRUE(message.HasValue()) << i;
+      EXPECT_EQ(text_of(message.Value()), "message " + std::to_string(i));
+    }
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(sent->pop().Value(), std::string{"message " + std::to_string(i)}.size());
+  }
+  EXPECT_EQ(pair.client.get_peer_credentials().Value(), (common::POSIX_credentials{getuid(), getgid()}));
+  EXPECT_TRUE(pair.client.is_connected());
+}
+
+TEST_P(QnxTransport, LargeMessagesArriveWholeAndTooSmallReceivesAreRefused) {
+  auto pair = establish();
+  std::size_t const large = (16U << 20U) + 3;
+  std::string text(large, '\0');
+  for (std::size_t i = 0; i < large; ++i)
+    text[i] = static_cast<char>(i * 7 + i / 4096);
+  auto received = std::make_shared<Mailbox<Received>>();
+  auto sent = std::make_shared<Mailbox<Sent>>();
+  pair.client.send(buffer_of(text), [sent](Sent const& r) { sent->push(r); });
+  pair.client.send(buffer_of(text), [sent](Sent const& r) { sent->push(r); });
+  pair.client.send(buffer_of(""), [sent](Sent const& r) { sent->push(r); });
+  receive_into(pair.server, large - 1, received);
+  EXPECT_EQ(received->pop().Error(), Connection_error::message_too_large);
+  EXPECT_EQ(sent->pop().Error(), Connection_error::send_failed);
+  receive_into(pair.server, large, received);
+  auto whole = received->pop();
+  ASSERT_TRUE(whole.HasValue());
+  EXPECT_TRUE(text_of(whole.Value()) == text);
+  EXPECT_EQ(sent->pop().Value(), large);
+  receive_into(pair.server, 0, received);
+  auto empty = received->pop();
+  ASSERT_TRUE(empty.HasValue());
+  EXPECT_TRUE(empty.Value().empty());
+  EXPECT_EQ(sent->pop().Value(), 0U);
+}
+
+TEST_P(QnxTransport, ScratchBufferOfTheWrapperDoesNotChangeWhatArrives) {
+  wrapper = make_qnx_os_wrapper(dir.path(), 4);
+  technology.emplace(make_ipc_technology_qnxmp(wrapper).Value());
+  auto pair = establish();
+  auto received = std::make_shared<Mailbox<Received>>();
+  receive_into(pair.server, 100, received);
+  EXPECT_EQ(send_and_wait(pair.client, "longer than four").Value(), 16U);
+  EXPECT_EQ(text_of(received->pop().Value()), "longer than four");
+}
+
+TEST_P(QnxTransport, PeerGoingAwayDisconnectsOnceForGood) {
+  auto pair = establish();
+  auto received = std::make_shared<Mailbox<Received>>();
+  receive_into(pair.server, 64, received);
+  receive_into(pair.server, 64, received);
+  { Connection gone{std::move(pair.client)}; }
+  EXPECT_EQ(received->pop().Error(), Connection_error::disconnected);
+  EXPECT_EQ(received->pop().Error(), Connection_error::receive_failed);
+  EXPECT_EQ(server_status->pop(), (Status{Connection_status::connected, Connection_status::disconnected}));
+  EXPECT_FALSE(pair.server.is_connected());
+  EXPECT_EQ(send_and_wait(pair.server, "late").Error(), Connection_error::send_failed);
+  receive_into(pair.server, 64, received);
+  EXPECT_EQ(received->pop().Error(), Connection_error::receive_failed);
+  executor->drain();
+  EXPECT_EQ(server_status->size(), 0U);
+}
+
+TEST_P(QnxTransport, DestroyingAConnectionEndsItAndItsPeerHearsOfIt) {
+  auto pair = establish();
+  auto received = std::make_shared<Mailbox<Received>>();
+  receive_into(pair.client, 64, received);
+  { Connection gone{std::move(pair.client)}; }
+  executor->drain();
+  // A receive that had started is answered with an error; one still queued is dropped.
+  ASSERT_LE(received->size(), 1U);
+  if (received->size() == 1) {
+    EXPECT_FALSE(received->pop().HasValue());
+  }
+  auto server_side = std::make_shared<Mailbox<Received>>();
+  receive_into(pair.server, 64, server_side);
+  EXPECT_EQ(server_side->pop().Error(), Connection_error::disconnected);
+}
+
+TEST_P(QnxTransport, RefusedRequestsReachBothSidesAndListeningGoesOn) {
+  std::atomic<int> asked{0};
+  Acceptor acceptor = make_acceptor();
+  acceptor.accept(acceptor_callbacks([&asked](auto const& credentials) {
+    EXPECT_EQ(credentials.Value().user_id, getuid());
+    switch (asked++) {
+      case 0:
+        return Connection_request_action::refuse;
+      case 1:
+        throw std::runtime_error{"approval failed"};
+      default:
+        return Connection_request_action::accept;
+    }
+  }));
+  for (int i = 0; i < 2; ++i) {
+    Initiator initiator = make_initiator();
+    initiator.connect(initiator_callbacks());
+    EXPECT_EQ(established->pop().Error(), Initiator_error::refused);
+    EXPECT_EQ(accepted->pop().Error(), Acceptor_error::failed);
+  }
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  auto const client = established->pop();  // kept: the server opens its side after answering
+  EXPECT_TRUE(client.HasValue());
+  EXPECT_TRUE(accepted->pop().HasValue());
+  EXPECT_EQ(executor->failed_jobs(), 1U);  // the approval's exception reached the executor
+}
+
+TEST_P(QnxTransport, ServerWhoseNameHoldsNAckIsNotTakenForARefusal) {
+  uri = common::Uri{"qnxmp:/CAN_ACK_" + std::to_string(getpid())};
+  auto pair = establish();
+  EXPECT_TRUE(pair.client.is_connected());
+}
+
+TEST_P(QnxTransport, OneAcceptPerAcceptorAndOneAcceptorPerName) {
+  std::optional<Acceptor> first{make_acceptor()};
+  first->accept(acceptor_callbacks());
+  first->accept(acceptor_callbacks());
+  EXPECT_EQ(accepted->pop().Error(), Acceptor_error::already_accepting);
+  Acceptor second = make_acceptor();
+  second.accept(acceptor_callbacks());
+  EXPECT_EQ(accepted->pop().Error(), Acceptor_error::address_in_use);
+  first.reset();
+  EXPECT_EQ(accepted->pop().Error(), Acceptor_error::failed);  // the first one's closed channel, once
+  second.accept(acceptor_callbacks());
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  auto const client = established->pop();  // kept: the server opens its side after answering
+  EXPECT_TRUE(client.HasValue());
+  auto const taken = accepted->pop();
+  EXPECT_TRUE(taken.HasValue()) << static_cast<int>(taken.Error());
+  executor->drain();
+  EXPECT_EQ(accepted->size(), 0U);
+}
+
+TEST_P(QnxTransport, ConnectWithoutServerOrWhileBusyFails) {
+  {
+    Initiator nowhere = make_initiator();
+    nowhere.connect(initiator_callbacks());
+    EXPECT_EQ(established->pop().Error(), Initiator_error::out_of_resources);
+  }
+  // A server that never answers keeps the first attempt waiting for its reply.
+  auto silent = wrapper->create_rx_channel(uri.string());
+  ASSERT_TRUE(silent.HasValue());
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  initiator.connect(initiator_callbacks());
+  EXPECT_EQ(established->pop().Error(), Initiator_error::busy);
+  silent.Value().shutdown();
+  EXPECT_EQ(established->pop().Error(), Initiator_error::out_of_resources);
+}
+
+TEST_P(QnxTransport, AnyBytesAsAHandshakeAreAnsweredAndTheServerGoesOn) {
+  Acceptor acceptor = make_acceptor();
+  acceptor.accept(acceptor_callbacks());
+  auto channel = wrapper->create_tx_channel(uri.string());
+  ASSERT_TRUE(channel.HasValue());
+  std::array<char, 4096> reply{};
+  std::string const no_nul(5000, 'x');
+  ASSERT_TRUE(channel.Value().send(no_nul.data(), no_nul.size(), reply.data(), reply.size()).HasValue());
+  EXPECT_EQ(std::string(reply.data(), 6), std::string("N_ACK\0", 6));
+  EXPECT_EQ(accepted->pop().Error(), Acceptor_error::failed);
+  std::mt19937 random{42};
+  for (int i = 0; i < 20; ++i) {
+    std::string junk(1 + random() % 300, '\0');
+    for (char& c : junk)
+      c = static_cast<char>(random());
+    junk.back() = '\0';
+    reply.fill('\0');
+    ASSERT_TRUE(channel.Value().send(junk.data(), junk.size(), reply.data(), reply.size()).HasValue());
+    std::string const answer{reply.data()};
+    // Either refused, or accepted and then failing to reach a channel that does not exist.
+    EXPECT_TRUE(answer == "N_ACK" || answer.rfind(uri.string() + "_", 0) == 0) << answer;
+    EXPECT_FALSE(accepted->pop().HasValue());
+  }
+  channel.Value().shutdown();
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  auto const made = established->pop();
+  EXPECT_TRUE(made.HasValue()) << static_cast<int>(made.Error());
+  auto const taken = accepted->pop();
+  EXPECT_TRUE(taken.HasValue()) << static_cast<int>(taken.Error());
+}
+
+TEST_P(QnxTransport, DestroyingAnIdleAcceptorReportsOnceAndReturns) {
+  { Acceptor acceptor = make_acceptor(); }  // never accepted: nothing to report
+  {
+    Acceptor acceptor = make_acceptor();
+    acceptor.accept(acceptor_callbacks());
+  }
+  EXPECT_EQ(accepted->pop().Error(), Acceptor_error::failed);
+  executor->drain();
+  EXPECT_EQ(accepted->size(), 0U);
+}
+
+TEST_P(QnxTransport, DestructionAtRandomMomentsNeitherHangsNorRepeatsCallbacks) {
+  std::mt19937 random{GetParam() * 7919U};
+  for (int round = 0; round < 12; ++round) {
+    auto pair = establish();
+    auto sends = std::make_shared<std::atomic<int>>(0);
+    auto receives = std::make_shared<std::atomic<int>>(0);
+    int const jobs = 1 + static_cast<int>(random() % 6);
+    for (int i = 0; i < jobs; ++i) {
+      pair.client.send(buffer_of(std::string(random() % 70000, 'a')), [sends](Sent const&) { ++*sends; });
+      pair.server.receive(1U << 20U, [receives](Received const&) { ++*receives; });
+      pair.server.send(buffer_of("b"), [sends](Sent const&) { ++*sends; });
+      pair.client.receive(16, [receives](Received const&) { ++*receives; });
+    }
+    std::vector<std::function<void()>> endings{
+        [&] { Connection c{std::move(pair.client)}; }, [&] { Connection c{std::move(pair.server)}; },
+        [&] { Acceptor a{std::move(pair.acceptor)}; }, [&] { Initiator i{std::move(pair.initiator)}; }};
+    std::shuffle(endings.begin(), endings.end(), random);
+    for (auto& end : endings)
+      end();
+    executor->drain();
+    EXPECT_LE(sends->load(), 2 * jobs);
+    EXPECT_LE(receives->load(), 2 * jobs);
+    EXPECT_LE(server_status->size() + client_status->size(), 2U);
+    while (server_status->size() > 0)
+      server_status->pop();
+    while (client_status->size() > 0)
+      client_status->pop();
+    while (accepted->size() > 0)
+      EXPECT_FALSE(accepted->pop().HasValue());  // the closed public channel
+  }
+  technology.reset();  // returns: every child is gone
+}
+
+TEST_P(QnxTransport, TechnologyWaitsForItsChildren) {
+  auto acceptor = std::make_unique<Acceptor>(make_acceptor());
+  std::promise<void> destroyed;
+  std::thread destroyer{[&] {
+    technology.reset();
+    destroyed.set_value();
+  }};
+  auto done = destroyed.get_future();
+  EXPECT_EQ(done.wait_for(std::chrono::milliseconds{100}), std::future_status::timeout);
+  acceptor.reset();
+  done.wait();
+  destroyer.join();
+}
+
+}  // namespace
