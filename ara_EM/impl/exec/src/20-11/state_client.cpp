@@ -182,7 +182,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   StateClient::~StateClient() = default;
 
-  tovo::core::Result<void, Error> StateClient::try_connect() {
+  tovo::core::Result<void, Error> StateClient::try_connect() noexcept {
     try {
       old_socket_dir_var_check();
       m_socket = std::make_shared<detail::Client_socket>(connect_client_socket("state_client.0.sock", nullptr));
