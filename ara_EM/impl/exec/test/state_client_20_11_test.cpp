@@ -70,11 +70,12 @@ TEST_F(Manager_test, RunsRequestsFromManyThreadsInTurn) {
   FunctionGroupState on{"On", &lights};
   std::vector<std::thread> callers;
   std::vector<int> codes(8, -1);
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    callers.emplace_back([&, i] {
+  callers.reserve(codes.size());
+  for (int& code : codes) {
+    callers.emplace_back([&] {
       auto set = client.SetState(on);
       auto get = client.GetState(lights);
-      codes[i] = code_of(set) + (get.get().Value().state == "On" ? 0 : 100);
+      code = code_of(set) + (get.get().Value().state == "On" ? 0 : 100);
     });
   }
   for (auto& caller : callers)

@@ -86,7 +86,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
     /// Runs the tasks one at a time in posting order; whether it goes on is decided under
     /// the lock, so a task posted meanwhile is either found here or starts a new worker.
-    static void run(std::shared_ptr<std::atomic<bool>> flag) {
+    static void run(std::shared_ptr<std::atomic<bool>> const& flag) {
       State& state = shared();
       while (true) {
         std::function<void()> task;
@@ -166,8 +166,10 @@ ORVA_FLAVOUR_NAMESPACE {
 
   }  // namespace
 
-  void check_set_state_update(Socket_ptr socket, std::string const& group, std::string const& state,
-                              Promise_ptr<void> promise) {
+  // The shared pointers are taken by value as the declaration in state_client.h gives them.
+  void check_set_state_update(Socket_ptr socket,  // NOLINT(performance-unnecessary-value-param)
+                              std::string const& group, std::string const& state,
+                              Promise_ptr<void> promise) {  // NOLINT(performance-unnecessary-value-param)
     sleep_between_polls();
     try {
       MessageId const answer = message_send_receive_ack(socket->fd(), Message_set_state_request_update{group, state},

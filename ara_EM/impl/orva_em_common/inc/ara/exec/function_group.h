@@ -126,8 +126,8 @@ class Application_instance {
   explicit Application_instance(std::string name) : m_name{std::move(name)} {}
 
   void add_state(FunctionGroupState* const& state) { m_states.push_back(state); }
-  void add_dependency(Execution_dependency dependency) { m_dependencies.push_back(std::move(dependency)); }
-  void add_blocks(Execution_dependency dependency) { m_blocks.push_back(std::move(dependency)); }
+  void add_dependency(Execution_dependency dependency) { m_dependencies.push_back(dependency); }
+  void add_blocks(Execution_dependency dependency) { m_blocks.push_back(dependency); }
   void set_state(Process_state state);
   bool set_warning_bit(unsigned int bit);
   void set_command_pid(int pid);
