@@ -10,4 +10,5 @@
 orva_leave_out(CONFIG aarch64
   TESTS "State_client.ExitsAtOnceWhileARequestWaitsForItsAnswer"
         "State_client.ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain"
+        "State_client.AChangeInProgressWhileTheProcessExitsIsDropped"
   REASON "their death tests start the test program again, which qemu-user cannot follow")
