@@ -10,6 +10,7 @@
 orva_leave_out(CONFIG aarch64
   TESTS "State_client.ExitsAtOnceWhileARequestWaitsForItsAnswer"
         "State_client.ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain"
+        "State_client.AChangeInProgressWhileTheProcessExitsIsDropped"
   REASON "their death tests start the test program again, which qemu-user cannot follow")
 orva_leave_out(CONFIG aarch64 TESTS "LoggingProcess.*"
   REASON "runs the aarch64 probe application as a child process, which the host cannot start without qemu's binfmt handler")

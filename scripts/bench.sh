@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every BUILD_DIR/benchmarks/*_bench, pairs each <case>/ours with <case>/yardstick
-# (median CPU time over interleaved repetitions) and prints, for every line of
-# benchmarks/targets.txt, the measured ratio beside its target. A missed target, or one
-# whose pair did not run, prints MISSED and makes the script exit non-zero.
+# (median CPU time over interleaved repetitions, wall-clock time for a real-time benchmark)
+# and prints, for every line of benchmarks/targets.txt, the measured ratio beside its
+# target. A missed target, or one whose pair did not run, prints MISSED and makes the
+# script exit non-zero.
 # Usage: scripts/bench.sh BUILD_DIR [REPETITIONS]
 set -euo pipefail
 build=${1:?usage: scripts/bench.sh BUILD_DIR [REPETITIONS]}
@@ -31,12 +32,15 @@ python3 - "$root/benchmarks/targets.txt" "$out" <<'PY'
 import json, pathlib, sys
 
 targets_file, out_dir = sys.argv[1], pathlib.Path(sys.argv[2])
-median = {}  # run name -> median CPU time in ns
+median = {}  # run name -> median CPU time in ns (wall-clock time for a real-time benchmark)
 for path in sorted(out_dir.glob("*.json")):
     for b in json.loads(path.read_text())["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-            median[b["run_name"]] = b["cpu_time"] * scale
+            name, time = b["run_name"], b["cpu_time"]
+            if name.endswith("/real_time"):  # UseRealTime() appends this to the name
+                name, time = name[: -len("/real_time")], b["real_time"]
+            median[name] = time * scale
 
 rows, failed, seen = [], False, set()
 for line in pathlib.Path(targets_file).read_text().splitlines():

@@ -2,8 +2,7 @@
 // The socket directory defaults to $TALV_ORVA_EM_SOCKET_DIR. Prints one line
 // "exec manager: listening in DIR" once the sockets accept connections.
 
-#include <signal.h>
-
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>

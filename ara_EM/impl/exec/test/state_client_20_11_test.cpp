@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 
 #include "ara/exec/function_group_state_notify.h"
@@ -69,11 +70,12 @@ TEST_F(Manager_test, RunsRequestsFromManyThreadsInTurn) {
   FunctionGroupState on{"On", &lights};
   std::vector<std::thread> callers;
   std::vector<int> codes(8, -1);
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    callers.emplace_back([&, i] {
+  callers.reserve(codes.size());
+  for (int& code : codes) {
+    callers.emplace_back([&] {
       auto set = client.SetState(on);
       auto get = client.GetState(lights);
-      codes[i] = code_of(set) + (get.get().Value().state == "On" ? 0 : 100);
+      code = code_of(set) + (get.get().Value().state == "On" ? 0 : 100);
     });
   }
   for (auto& caller : callers)
@@ -191,6 +193,32 @@ TEST_F(State_client, ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain) {
   em_test::Fd listener = listen("state_client.0.sock");
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
   EXPECT_EXIT(std::exit(worker_start_failure_outcome(listener)), ::testing::ExitedWithCode(0), "");
+}
+
+/// Run in a child process: a change that the manager reports in progress only while the
+/// process exits is not polled on during the exit; its promise breaks at once.
+int in_progress_during_exit_outcome(em_test::Fd const& listener) {
+  static int peer = -1;
+  static Exec_future<void>* change = nullptr;
+  // Registered before the worker exists, so this runs after the worker's end at exit.
+  std::atexit([] {
+    em_test::write_all(peer, em_test::bytes("20\n\0"));
+    bool const broken = change->wait_for(std::chrono::seconds{5}) == std::future_status::ready;
+    std::_Exit(broken ? 0 : 1);
+  });
+  StateClient client;
+  peer = em_test::accept_one(listener).release();
+  FunctionGroup machine{"MachineFG"};
+  FunctionGroupState on{"On", &machine};
+  change = new Exec_future<void>{client.SetState(on)};  // NOLINT(cppcoreguidelines-owning-memory): lives to the end
+  em_test::read_message(peer);                          // the worker waits for the answer now
+  return 0;
+}
+
+TEST_F(State_client, AChangeInProgressWhileTheProcessExitsIsDropped) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
+  EXPECT_EXIT(std::exit(in_progress_during_exit_outcome(listener)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(State_client, PollsAChangeInProgressUntilItIsDone) {

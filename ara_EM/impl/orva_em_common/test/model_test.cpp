@@ -53,6 +53,20 @@ TEST_F(Machine, SwitchesStatesByName) {
   EXPECT_EQ(moved.find_state("On")->get_function_group(), &moved);
 }
 
+TEST(FunctionGroup, EntersEveryStateOfTheNameAndStampsTheOneLeft) {
+  FunctionGroup group{"FG"};
+  for (char const* name : {"Off", "On", "On"})
+    group.add_state(std::make_unique<FunctionGroupState>(name, nullptr));
+  FunctionGroupState& off = *group.states()[0];
+  group.set_current_state("Off");
+  off.m_warning_bits = 4;
+  off.m_timestamp_ms = -1;
+  group.set_current_state("On");
+  EXPECT_EQ(group.get_current_state(), group.states()[2].get());  // the last of the name
+  EXPECT_GE(off.m_timestamp_ms, 0);                               // the state left is stamped
+  EXPECT_EQ(off.m_warning_bits, 0U);
+}
+
 TEST_F(Machine, ReadsWaitStatuses) {
   struct Case {
     int status;

@@ -176,6 +176,11 @@ TEST(Transport, ReportsHangUpAndTimeOutWhileWaiting) {
   }
 }
 
+TEST(Transport, StopsAWaitThatBorrowsNoWrapper) {
+  EXPECT_DEATH(wait_for_input_available(0, 0, "EM response", std::unique_ptr<io::Io_wrapper_interface>{}),
+               "precondition failed: io != nullptr");
+}
+
 class Socket_dir : public ::testing::Test {
  protected:
   void SetUp() override { ::unsetenv("TALV_ORVA_EM_SOCKET_DIR"); }

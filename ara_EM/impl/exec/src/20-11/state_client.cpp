@@ -25,9 +25,10 @@ ORVA_FLAVOUR_NAMESPACE {
   Error code(ExecErrc value) { return MakeErrorCode(value, 0); }
 
   /// The process-wide worker: a queue of tasks drained by one detached thread, started when
-  /// a task arrives and none runs. The thread shares the queue's state, so it never touches
-  /// freed memory when the process exits while a task runs; queued tasks are then dropped
-  /// unrun (their promises break) and nothing waits for the running one.
+  /// a task arrives and none runs. At exit its queued tasks are dropped unrun (their promises
+  /// break) and nothing waits for the one that runs; a task that posts while the process
+  /// exits has its task dropped too. Requests post through instance(), tasks through
+  /// enqueue, so that neither the thread nor a task touches a destroyed object.
   class StateClientInternal {
    public:
     static StateClientInternal& instance() {
@@ -36,59 +37,72 @@ ORVA_FLAVOUR_NAMESPACE {
     }
 
     ~StateClientInternal() {
+      State& state = shared();
       std::deque<std::function<void()>> dropped;
-      std::lock_guard<std::mutex> lock{m_shared->mutex};
-      dropped.swap(m_shared->queue);
-      m_shared->running.reset();
+      std::lock_guard<std::mutex> lock{state.mutex};
+      state.closed = true;
+      dropped.swap(state.queue);
+      state.running.reset();
     }
     StateClientInternal(StateClientInternal const&) = delete;
     StateClientInternal& operator=(StateClientInternal const&) = delete;
 
     /// Queues `task` and makes sure a worker runs. When no thread can be started, the task
     /// is taken back and std::system_error thrown; the next post tries again.
-    void post(std::function<void()>&& task) {
-      std::lock_guard<std::mutex> lock{m_shared->mutex};
-      m_shared->queue.push_back(std::move(task));
-      if (m_shared->running && m_shared->running->load()) return;
+    void post(std::function<void()>&& task) { enqueue(std::move(task)); }
+
+    /// post without the object, for tasks, which may run while the process exits.
+    static void enqueue(std::function<void()>&& task) {
+      State& state = shared();
+      std::lock_guard<std::mutex> lock{state.mutex};
+      if (state.closed) return;  // the caller destroys the task, outside the lock
+      state.queue.push_back(std::move(task));
+      if (state.running && state.running->load()) return;
       auto flag = std::make_shared<std::atomic<bool>>(true);
       try {
-        std::thread{&StateClientInternal::run, m_shared, flag}.detach();
+        std::thread{&StateClientInternal::run, flag}.detach();
       } catch (...) {
-        m_shared->queue.pop_back();
+        state.queue.pop_back();
         throw;
       }
-      m_shared->running = std::move(flag);
+      state.running = std::move(flag);
     }
 
    private:
-    struct Shared {
+    struct State {
       std::mutex mutex;
       std::deque<std::function<void()>> queue;
       std::shared_ptr<std::atomic<bool>> running;
+      bool closed{false};  // the process exits: nothing more is queued
     };
 
-    StateClientInternal() = default;
+    StateClientInternal() { static_cast<void>(shared()); }
+
+    /// Never destroyed: the worker thread and a running task may still use it at exit.
+    static State& shared() {
+      static auto* const state = new State;  // NOLINT(cppcoreguidelines-owning-memory)
+      return *state;
+    }
 
     /// Runs the tasks one at a time in posting order; whether it goes on is decided under
     /// the lock, so a task posted meanwhile is either found here or starts a new worker.
-    static void run(std::shared_ptr<Shared> shared, std::shared_ptr<std::atomic<bool>> flag) {
+    static void run(std::shared_ptr<std::atomic<bool>> const& flag) {
+      State& state = shared();
       while (true) {
         std::function<void()> task;
         {
-          std::lock_guard<std::mutex> lock{shared->mutex};
-          if (!flag->load() || shared->queue.empty() || shared->running != flag) {
+          std::lock_guard<std::mutex> lock{state.mutex};
+          if (!flag->load() || state.queue.empty() || state.running != flag) {
             flag->store(false);
-            if (shared->running == flag) shared->running.reset();
+            if (state.running == flag) state.running.reset();
             return;
           }
-          task = std::move(shared->queue.front());
-          shared->queue.pop_front();
+          task = std::move(state.queue.front());
+          state.queue.pop_front();
         }
         task();  // an exception that leaves a task ends the process
       }
     }
-
-    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
   };
 
   template <class T>
@@ -131,7 +145,7 @@ ORVA_FLAVOUR_NAMESPACE {
       if (answer == MessageId::kAcknowledged) {
         promise->set_void_value();
       } else if (answer == MessageId::kInProgress) {
-        StateClientInternal::instance().post(
+        StateClientInternal::enqueue(
             [socket, group, state, promise] { check_set_state_update(socket, group, state, promise); });
       } else {
         fail(promise, ExecErrc::kGeneralError,
@@ -152,8 +166,10 @@ ORVA_FLAVOUR_NAMESPACE {
 
   }  // namespace
 
-  void check_set_state_update(Socket_ptr socket, std::string const& group, std::string const& state,
-                              Promise_ptr<void> promise) {
+  // The shared pointers are taken by value as the declaration in state_client.h gives them.
+  void check_set_state_update(Socket_ptr socket,  // NOLINT(performance-unnecessary-value-param)
+                              std::string const& group, std::string const& state,
+                              Promise_ptr<void> promise) {  // NOLINT(performance-unnecessary-value-param)
     sleep_between_polls();
     try {
       MessageId const answer = message_send_receive_ack(socket->fd(), Message_set_state_request_update{group, state},
@@ -161,7 +177,7 @@ ORVA_FLAVOUR_NAMESPACE {
       if (answer == MessageId::kAcknowledged) {
         promise->set_void_value();
       } else if (answer == MessageId::kInProgress) {
-        StateClientInternal::instance().post(
+        StateClientInternal::enqueue(
             [socket, group, state, promise] { check_set_state_update(socket, group, state, promise); });
       } else {
         fail(promise, ExecErrc::kGeneralError,
@@ -182,7 +198,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   StateClient::~StateClient() = default;
 
-  tovo::core::Result<void, Error> StateClient::try_connect() {
+  tovo::core::Result<void, Error> StateClient::try_connect() noexcept {
     try {
       old_socket_dir_var_check();
       m_socket = std::make_shared<detail::Client_socket>(connect_client_socket("state_client.0.sock", nullptr));

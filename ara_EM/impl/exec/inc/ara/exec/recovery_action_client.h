@@ -32,9 +32,9 @@ ORVA_FLAVOUR_NAMESPACE {
     Recovery_action_client& operator=(Recovery_action_client const&) = delete;
 
     /// Waits up to 10 s for the acknowledgement. A name with white space between other
-    /// characters throws Execution_manager_invalid_arguments_error and sends nothing, and so
-    /// does a manager that closes the connection without an answer
-    /// (Execution_manager_closed_error).
+    /// characters throws Execution_manager_invalid_arguments_error and sends nothing; a
+    /// manager that closes the connection without an answer throws
+    /// Execution_manager_closed_error.
     void restart_instance(std::string const& instance) override;
     void stop_instance(std::string const& instance) override;
     /// Waits up to `timeout_ms` for the acknowledgement; a manager that closes the

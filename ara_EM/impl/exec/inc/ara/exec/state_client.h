@@ -94,8 +94,9 @@ ORVA_FLAVOUR_NAMESPACE {
     Exec_future<void> GetInitialMachineStateTransitionResult() const override;
     Exec_future<ExecutionErrorEvent> GetExecutionError(FunctionGroup const& group) const override;
 
-    /// The connection step of the constructor.
-    tovo::core::Result<void, tovo::core::Error_code> try_connect();
+    /// The connection step of the constructor; the error code of a failed connection. An
+    /// exception that is no std::exception ends the process.
+    tovo::core::Result<void, tovo::core::Error_code> try_connect() noexcept;
 
    private:
     std::shared_ptr<detail::Client_socket> m_socket;

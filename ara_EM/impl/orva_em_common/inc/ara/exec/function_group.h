@@ -33,14 +33,16 @@ enum class Process_state : std::int32_t {
 /// Warning bit set on an abnormal end of a process.
 constexpr unsigned int kAbnormalEndWarning = 4;
 
-/// A dependency between instances; the model stores and copies it without reading it.
-struct Execution_dependency {
-  std::string process;
-  std::uint64_t state{0};
-};
-
 class FunctionGroup;
 class Application_instance;
+
+/// A dependency on another instance reaching a process state: a 16-byte value that the
+/// model stores and copies without reading it.
+struct Execution_dependency {
+  Application_instance const* instance{nullptr};
+  Process_state state{Process_state::kIdle};
+};
+static_assert(sizeof(void*) != 8 || sizeof(Execution_dependency) == 16);
 
 class FunctionGroupState {
  public:
@@ -124,8 +126,8 @@ class Application_instance {
   explicit Application_instance(std::string name) : m_name{std::move(name)} {}
 
   void add_state(FunctionGroupState* const& state) { m_states.push_back(state); }
-  void add_dependency(Execution_dependency dependency) { m_dependencies.push_back(std::move(dependency)); }
-  void add_blocks(Execution_dependency dependency) { m_blocks.push_back(std::move(dependency)); }
+  void add_dependency(Execution_dependency dependency) { m_dependencies.push_back(dependency); }
+  void add_blocks(Execution_dependency dependency) { m_blocks.push_back(dependency); }
   void set_state(Process_state state);
   bool set_warning_bit(unsigned int bit);
   void set_command_pid(int pid);

@@ -96,8 +96,11 @@ FunctionGroupState* FunctionGroup::get_current_state() {
 }
 
 void FunctionGroup::set_current_state(std::string const& name) {
+  // Every state of that name is entered in turn, so with two of one name the last is current.
+  bool found = false;
   for (auto const& state : m_states) {
     if (state->meta_model_identifier() != name) continue;
+    found = true;
     m_previous_state = m_current_state;
     update_previous_state();
     m_current_state = state.get();
@@ -107,8 +110,8 @@ void FunctionGroup::set_current_state(std::string const& name) {
     m_changed = true;
     log_line(LogLevel::kInfo, __LINE__, "Setting FG state " + m_id + " " + name);
     set_idle_state();
-    return;
   }
+  if (found) return;
   throw Execution_manager_config_error{"FunctionGroup::set_current_state() failed, fg=" + m_id +
                                        ", requested state \"" + name + "\" not found"};
 }

@@ -18,6 +18,7 @@
 #include "ara/exec/em_errors.h"
 #include "ara/exec/file_cleanup.h"
 #include "ara/exec/io/io_wrapper.h"
+#include "tovo/core/expects.h"
 #include "tovo/osal/common.h"
 
 namespace ara::exec {
@@ -226,6 +227,7 @@ bool is_input_available(int fd, int timeout_ms, std::unique_ptr<io::Io_wrapper_i
 
 int wait_for_input_available(int fd, int timeout_ms, std::string const& what,
                              std::unique_ptr<io::Io_wrapper_interface> const& io) {
+  ORVA_EXPECTS(io != nullptr);
   return wait_with(fd, timeout_ms, what, *io);
 }
 

@@ -5,9 +5,9 @@
 /// empty pointer means a new default Io_wrapper. The slot order is part of the interface.
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 
+#include <csignal>
 #include <cstdint>
 
 namespace ara::exec::io {
