@@ -12,7 +12,8 @@ namespace {
 using nlohmann::json;
 
 Json_node_intf::Node node_on(json* v) {
-  return v != nullptr ? std::make_unique<Json_node>(*v) : construct_discarded_reference();
+  if (v == nullptr) return construct_discarded_reference();
+  return std::make_unique<Json_node>(*v);
 }
 Json_node_intf::Iterator iterator_on(json::iterator it) { return std::make_unique<Json_iterator>(std::move(it)); }
 json::iterator const& library_iterator(Json_iterator_intf const& it) {

@@ -11,7 +11,8 @@ namespace {
 using nlohmann::json;
 
 Json_node_const_intf::Node node_on(json const* v) {
-  return v != nullptr ? std::make_unique<Json_node_const>(*v) : construct_discarded_const_reference();
+  if (v == nullptr) return construct_discarded_const_reference();
+  return std::make_unique<Json_node_const>(*v);
 }
 Json_node_const_intf::Iterator iterator_on(json::const_iterator it) {
   return std::make_unique<Json_iterator_const>(std::move(it));
