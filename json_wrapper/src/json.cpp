@@ -31,7 +31,8 @@ std::unique_ptr<Json_intf> array(std::initializer_list<Json_ref> init) {
 
 namespace {
 std::unique_ptr<Json_intf> document_or_null(bool parsed, nlohmann::json& result) {
-  return parsed ? std::make_unique<Json>(std::move(result)) : construct();
+  if (!parsed) return construct();
+  return std::make_unique<Json>(std::move(result));
 }
 }  // namespace
 

@@ -12,7 +12,8 @@ namespace {
 using nlohmann::json;
 
 Json_node_intf::Node node_on(json* v) {
-  return v != nullptr ? std::make_unique<Json_node>(*v) : construct_discarded_reference();
+  if (v == nullptr) return construct_discarded_reference();
+  return std::make_unique<Json_node>(*v);
 }
 Json_node_intf::Iterator iterator_on(json::iterator it) { return std::make_unique<Json_iterator>(std::move(it)); }
 json::iterator const& library_iterator(Json_iterator_intf const& it) {
@@ -63,15 +64,15 @@ bool Json_node::contains(Json_node_intf const& other) const {
 bool Json_node::contains(std::string const& key) const { return detail::member(*value_, key) != nullptr; }
 bool Json_node::contains(Json_path const& path) const { return detail::probe(*value_, path.text()); }
 
-Json_node_intf::Iterator Json_node::begin() { return iterator_on(value_->begin()); }
-Json_node_intf::Iterator Json_node::end() { return iterator_on(value_->end()); }
+Json_node_intf::Iterator Json_node::begin() noexcept { return iterator_on(value_->begin()); }
+Json_node_intf::Iterator Json_node::end() noexcept { return iterator_on(value_->end()); }
 Json_node_intf::Iterator Json_node::find(std::string const& key) {
   return iterator_on(value_->is_object() ? value_->find(key) : value_->end());
 }
-Json_node_intf::Const_iterator Json_node::cbegin() const {
+Json_node_intf::Const_iterator Json_node::cbegin() const noexcept {
   return std::make_unique<Json_iterator_const>(std::as_const(*value_).cbegin());
 }
-Json_node_intf::Const_iterator Json_node::cend() const {
+Json_node_intf::Const_iterator Json_node::cend() const noexcept {
   return std::make_unique<Json_iterator_const>(std::as_const(*value_).cend());
 }
 

@@ -11,7 +11,8 @@ namespace {
 using nlohmann::json;
 
 Json_node_const_intf::Node node_on(json const* v) {
-  return v != nullptr ? std::make_unique<Json_node_const>(*v) : construct_discarded_const_reference();
+  if (v == nullptr) return construct_discarded_const_reference();
+  return std::make_unique<Json_node_const>(*v);
 }
 Json_node_const_intf::Iterator iterator_on(json::const_iterator it) {
   return std::make_unique<Json_iterator_const>(std::move(it));
@@ -40,13 +41,13 @@ bool Json_node_const::contains(Json_node_intf const& other) const {
 bool Json_node_const::contains(std::string const& key) const { return detail::member(*value_, key) != nullptr; }
 bool Json_node_const::contains(Json_path const& path) const { return detail::probe(*value_, path.text()); }
 
-Json_node_const_intf::Iterator Json_node_const::begin() const { return iterator_on(value_->cbegin()); }
-Json_node_const_intf::Iterator Json_node_const::end() const { return iterator_on(value_->cend()); }
+Json_node_const_intf::Iterator Json_node_const::begin() const noexcept { return iterator_on(value_->cbegin()); }
+Json_node_const_intf::Iterator Json_node_const::end() const noexcept { return iterator_on(value_->cend()); }
 Json_node_const_intf::Iterator Json_node_const::find(std::string const& key) const {
   return iterator_on(value_->is_object() ? value_->find(key) : value_->cend());
 }
-Json_node_const_intf::Iterator Json_node_const::cbegin() const { return begin(); }
-Json_node_const_intf::Iterator Json_node_const::cend() const { return end(); }
+Json_node_const_intf::Iterator Json_node_const::cbegin() const noexcept { return begin(); }
+Json_node_const_intf::Iterator Json_node_const::cend() const noexcept { return end(); }
 
 Json_node_const_intf::Node Json_node_const::at(std::size_t index) const {
   return node_on(detail::element(*value_, index));

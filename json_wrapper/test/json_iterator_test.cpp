@@ -99,11 +99,13 @@ TEST(JsonIterator, ReadOnlyIteratorsStandWhereMutableOnesStand) {
   auto document = doc(R"({"a":[1],"b":2})");
   cfg::Json_node_reference root{document->get()};
   auto it = root.find("b");
-  cfg::Json_iterator_const_reference reader{it.get()};
+  cfg::Json_iterator_const_reference const reader = it.get();
   EXPECT_EQ(reader.key(), "b");
   EXPECT_EQ(integer(*reader), 2);
   auto converted = cfg::construct_it(it.get());
   EXPECT_EQ(converted->value()->get_integer(), 2);
+  cfg::Json_iterator_const const plain = it.get();
+  EXPECT_EQ(plain.key(), "b");
 
   cfg::Json_node_const_reference frozen{std::as_const(*document).get()};
   EXPECT_TRUE(frozen.begin() == frozen.cbegin());

@@ -11,8 +11,8 @@ namespace tovo::kiv::configuration {
 class Json_iterator_const final : public Json_iterator_const_intf {
  public:
   explicit Json_iterator_const(nlohmann::json::const_iterator it) noexcept : it_{std::move(it)} {}
-  /// Stands where `other` stands, over the same value.
-  explicit Json_iterator_const(Json_iterator_intf const& other);
+  /// Stands where `other` stands, over the same value; a mutable iterator converts to it.
+  Json_iterator_const(Json_iterator_intf const& other);  // NOLINT(google-explicit-constructor)
 
   Iterator increment_pos_return(std::size_t offset) const override;
   Iterator increment_pos_inside(std::size_t offset) override;

@@ -26,11 +26,11 @@ class Json_node final : public Json_node_intf {
   bool contains(Json_node_intf const& other) const override;
   bool contains(std::string const& key) const override;
   bool contains(Json_path const& path) const override;
-  Iterator begin() override;
-  Iterator end() override;
+  Iterator begin() noexcept override;
+  Iterator end() noexcept override;
   Iterator find(std::string const& key) override;
-  Const_iterator cbegin() const override;
-  Const_iterator cend() const override;
+  Const_iterator cbegin() const noexcept override;
+  Const_iterator cend() const noexcept override;
   std::string value(std::string const& key, std::string default_value) const override;
   int value(std::string key, int default_value) const override;
   double value(std::string key, double default_value) const override;

@@ -23,11 +23,11 @@ class Json_node_const final : public Json_node_const_intf {
   bool contains(Json_node_intf const& other) const override;
   bool contains(std::string const& key) const override;
   bool contains(Json_path const& path) const override;
-  Iterator begin() const override;
-  Iterator end() const override;
+  Iterator begin() const noexcept override;
+  Iterator end() const noexcept override;
   Iterator find(std::string const& key) const override;
-  Iterator cbegin() const override;
-  Iterator cend() const override;
+  Iterator cbegin() const noexcept override;
+  Iterator cend() const noexcept override;
   Node at(std::size_t index) const override;
   Node at(std::string key) const override;
   Node at(Json_path const& path) const override;

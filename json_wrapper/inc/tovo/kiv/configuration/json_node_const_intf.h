@@ -33,11 +33,12 @@ class Json_node_const_intf {
   virtual bool contains(std::string const& key) const = 0;
   /// Raises the same two nlohmann::json exceptions as Json_node_intf::contains(path).
   virtual bool contains(Json_path const& path) const = 0;
-  virtual Iterator begin() const = 0;
-  virtual Iterator end() const = 0;
+  /// The first and the end position; memory exhaustion here ends the process.
+  virtual Iterator begin() const noexcept = 0;
+  virtual Iterator end() const noexcept = 0;
   virtual Iterator find(std::string const& key) const = 0;
-  virtual Iterator cbegin() const = 0;
-  virtual Iterator cend() const = 0;
+  virtual Iterator cbegin() const noexcept = 0;
+  virtual Iterator cend() const noexcept = 0;
   virtual Node at(std::size_t index) const = 0;
   virtual Node at(std::string key) const = 0;
   virtual Node at(Json_path const& path) const = 0;

@@ -54,12 +54,14 @@ class Json_node_intf {
   /// malformed path and nlohmann::json::out_of_range for an array index beyond 64 bits.
   virtual bool contains(Json_path const& path) const = 0;
 
-  virtual Iterator begin() = 0;
-  virtual Iterator end() = 0;
+  /// The first and the end position. They cannot fail: memory exhaustion here ends the
+  /// process.
+  virtual Iterator begin() noexcept = 0;
+  virtual Iterator end() noexcept = 0;
   /// The member `key` of an object; the end position in every other case.
   virtual Iterator find(std::string const& key) = 0;
-  virtual Const_iterator cbegin() const = 0;
-  virtual Const_iterator cend() const = 0;
+  virtual Const_iterator cbegin() const noexcept = 0;
+  virtual Const_iterator cend() const noexcept = 0;
 
   /// The member found by key or path, converted to the default's type, when this value is
   /// an object; the default otherwise.

@@ -142,8 +142,8 @@ class Json_iterator_const_reference
                                              Json_node_const_reference> {
  public:
   using Iterator_reference_base::Iterator_reference_base;
-  /// A read-only handle standing where `it` stands.
-  explicit Json_iterator_const_reference(Json_iterator_intf const& it);
+  /// A read-only handle standing where `it` stands; a mutable iterator converts to it.
+  Json_iterator_const_reference(Json_iterator_intf const& it);  // NOLINT(google-explicit-constructor)
 };
 
 }  // namespace tovo::kiv::configuration

@@ -1,0 +1,45 @@
+// Memory exhaustion while making a first or end iterator ends the process; every
+// allocation of this program goes through a new that can be told to fail.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tovo/kiv/configuration/json_wrapper.h"
+
+namespace {
+std::atomic<bool> exhausted{false};
+}  // namespace
+
+// Hidden from the static analyzer: its model of this malloc cannot follow the shared
+// matchers of googletest's death tests and reports them as leaks.
+#if !defined(__clang_analyzer__)
+void* operator new(std::size_t size) {
+  if (!exhausted.load()) {
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  }
+  throw std::bad_alloc{};
+}
+// Not inlined: GCC would pair the free with the `new` of the caller and warn of a mismatch.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+namespace {
+namespace cfg = tovo::kiv::configuration;
+
+TEST(JsonExhaustionDeathTest, MakingAFirstOrEndIteratorWithoutMemoryEndsTheProcess) {
+  std::string const text = "[1]";
+  auto document = cfg::parse(text.cbegin(), text.cend());
+  auto node = document->get();
+  auto const& frozen = *document;
+  auto read_only = frozen.get();
+  EXPECT_DEATH((exhausted = true, node->begin()), "");
+  EXPECT_DEATH((exhausted = true, node->end()), "");
+  EXPECT_DEATH((exhausted = true, node->cbegin()), "");
+  EXPECT_DEATH((exhausted = true, read_only->cend()), "");
+  EXPECT_DEATH((exhausted = true, read_only->begin()), "");
+}
+}  // namespace
