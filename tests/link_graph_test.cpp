@@ -89,7 +89,8 @@ TEST_F(LinkGraph, EveryLibraryHasItsSonameAndTheLinksOfItsRow) {
     auto const row = rows_.find(library.name);
     // The platform stand-ins are not deliverables: they need a row only to have one checked.
     if (row == rows_.end()) {
-      if (library.component.rfind("platform", 0) != 0) ADD_FAILURE() << "tests/link_graph.txt has no row for " << library.name;
+      if (library.component.rfind("platform", 0) != 0)
+        ADD_FAILURE() << "tests/link_graph.txt has no row for " << library.name;
       continue;
     }
     Elf_dynamic dynamic;
