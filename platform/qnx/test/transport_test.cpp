@@ -1,12 +1,15 @@
 // The QNX transport over the platform's wrapper: handshakes, messages, disconnections and
 // destruction at awkward moments, in one process.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <set>
 
 #include <array>
 #include <atomic>
 #include <future>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -153,8 +156,11 @@ TEST_P(QnxTransport, PeerGoingAwayDisconnectsOnceForGood) {
   receive_into(pair.server, 64, received);
   receive_into(pair.server, 64, received);
   { Connection gone{std::move(pair.client)}; }
-  EXPECT_EQ(received->pop().Error(), Connection_error::disconnected);
-  EXPECT_EQ(received->pop().Error(), Connection_error::receive_failed);
+  // The two answers are posted in order, but an executor of several threads may run them
+  // in either order.
+  std::multiset<Connection_error> const answers{received->pop().Error(), received->pop().Error()};
+  EXPECT_EQ(answers,
+            (std::multiset<Connection_error>{Connection_error::disconnected, Connection_error::receive_failed}));
   EXPECT_EQ(server_status->pop(), (Status{Connection_status::connected, Connection_status::disconnected}));
   EXPECT_FALSE(pair.server.is_connected());
   EXPECT_EQ(send_and_wait(pair.server, "late").Error(), Connection_error::send_failed);
