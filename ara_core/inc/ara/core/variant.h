@@ -96,10 +96,10 @@ class Variant {
   using Copy_source = std::conditional_t<(std::is_copy_constructible_v<Ts> && ...), Variant, Not_copyable>;
 
  public:
-  /// Holds a value-initialised first alternative.
+  /// Holds a value-initialised first alternative; the rest of the storage is zeroed.
   template <class First = variant_detail::alternative_t<0, Ts...>,
             std::enable_if_t<std::is_default_constructible_v<First>, int> = 0>
-  Variant() noexcept(std::is_nothrow_default_constructible_v<First>) {
+  Variant() noexcept(std::is_nothrow_default_constructible_v<First>) : storage_{} {
     emplace<0>();
   }
 
