@@ -23,6 +23,12 @@ struct NoDefault {
 static_assert(std::is_default_constructible_v<Result<void>>);
 static_assert(!std::is_default_constructible_v<Result<NoDefault>>);
 static_assert(std::is_nothrow_move_constructible_v<Result<std::string>>);
+// Copyable exactly when the value is, so that containers, std::function and mocks see the truth.
+static_assert(std::is_copy_constructible_v<Result<std::string>> && std::is_copy_assignable_v<Result<std::string>>);
+static_assert(!std::is_copy_constructible_v<Result<std::unique_ptr<int>>> &&
+              !std::is_copy_assignable_v<Result<std::unique_ptr<int>>>);
+static_assert(!std::is_copy_constructible_v<ara::core::Variant<int, std::unique_ptr<int>>>);
+static_assert(std::is_nothrow_move_constructible_v<Result<std::unique_ptr<int>>>);
 
 TEST(ErrorCode, PinsItsLayoutPerFlavour) {
   Error_code const code{TestErrc::kWorn, 9};

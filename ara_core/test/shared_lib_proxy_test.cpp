@@ -13,6 +13,9 @@ TEST(SharedLibProxy, KeepsTheLoadersReasonWhenALibraryIsMissing) {
   // The constructor consumed the loader's error already.
   EXPECT_FALSE(proxy.parse_error());
   EXPECT_TRUE(proxy.last_error().empty());
+  // Nothing is looked up in the rest of the process instead.
+  EXPECT_EQ(proxy.get_symbol_address("malloc"), nullptr);
+  EXPECT_EQ(proxy.get_symbol_address("SCrc_CalculateCRC8"), nullptr);
 }
 
 TEST(SharedLibProxy, FindsSymbolsAndTellsAMissingOne) {

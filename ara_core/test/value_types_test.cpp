@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ara/core/optional.h"
@@ -20,6 +22,10 @@ using ara::core::Span;
 using ara::core::StringView;
 using tovo::core::span_extent::r19_03;
 using tovo::core::span_extent::r20_11;
+
+static_assert(std::is_copy_constructible_v<Optional<std::string>> && std::is_copy_assignable_v<Optional<std::string>>);
+static_assert(!std::is_copy_constructible_v<Optional<std::unique_ptr<int>>> &&
+              !std::is_copy_assignable_v<Optional<std::unique_ptr<int>>>);
 
 TEST(Optional, KeepsThePresenceFlagBeforeTheValue) {
   Optional<std::uint64_t> const present{0x0102030405060708ULL};

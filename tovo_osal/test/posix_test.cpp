@@ -1,17 +1,62 @@
 #include "tovo/osal/posix.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
+// The test program interposes libc's versioned stat entry points, as the test utilities do,
+// records the version argument and passes each call on to libc.
+extern "C" {
+int __xstat(int version, char const* path, struct stat* buffer);   // NOLINT(bugprone-reserved-identifier)
+int __lxstat(int version, char const* path, struct stat* buffer);  // NOLINT(bugprone-reserved-identifier)
+}
+
+namespace {
+using Stat_entry = int (*)(int, char const*, struct stat*);
+std::atomic<int> xstat_calls{0};
+std::atomic<int> lxstat_calls{0};
+std::atomic<int> last_version{-1};
+
+int pass_on(char const* symbol, std::atomic<int>& calls, int version, char const* path, struct stat* buffer) {
+  ++calls;
+  last_version = version;
+  auto const real = reinterpret_cast<Stat_entry>(::dlsym(RTLD_NEXT, symbol));
+  return real(version, path, buffer);
+}
+}  // namespace
+
+int __xstat(int version, char const* path, struct stat* buffer) {
+  return pass_on("__xstat", xstat_calls, version, path, buffer);
+}
+int __lxstat(int version, char const* path, struct stat* buffer) {
+  return pass_on("__lxstat", lxstat_calls, version, path, buffer);
+}
+
 namespace {
 
 namespace posix = tovo::osal::posix;
+
+TEST(Posix, StatAndLstatReachLibcsVersionedEntryPointsWithVersionZero) {
+  struct ::stat info {};
+  int const stat_before = xstat_calls;
+  int const lstat_before = lxstat_calls;
+  EXPECT_EQ(posix::stat("/proc/self/exe", &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(xstat_calls, stat_before + 1);
+  EXPECT_EQ(last_version, 0);
+  last_version = -1;
+  EXPECT_EQ(posix::lstat("/proc/self/exe", &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(lxstat_calls, lstat_before + 1);
+  EXPECT_EQ(last_version, 0);
+}
 
 TEST(Posix, FailuresLeaveTheCallsOwnErrno) {
   errno = 0;

@@ -90,11 +90,16 @@ template <class... Ts>
 class Variant {
   static_assert(sizeof...(Ts) > 0, "a variant needs at least one alternative");
 
+  class Not_copyable {
+    explicit Not_copyable() = default;
+  };
+  using Copy_source = std::conditional_t<(std::is_copy_constructible_v<Ts> && ...), Variant, Not_copyable>;
+
  public:
-  /// Holds a value-initialised first alternative.
+  /// Holds a value-initialised first alternative; the rest of the storage is zeroed.
   template <class First = variant_detail::alternative_t<0, Ts...>,
             std::enable_if_t<std::is_default_constructible_v<First>, int> = 0>
-  Variant() noexcept(std::is_nothrow_default_constructible_v<First>) {
+  Variant() noexcept(std::is_nothrow_default_constructible_v<First>) : storage_{} {
     emplace<0>();
   }
 
@@ -114,7 +119,9 @@ class Variant {
     emplace<I>(std::forward<U>(value));
   }
 
-  Variant(Variant const& other) {
+  /// Copyable only when every alternative is: otherwise this takes a type that no caller
+  /// can make, and the declared move leaves the copy operations deleted, as traits expect.
+  Variant(Copy_source const& other) {  // NOLINT(google-explicit-constructor)
     if (other.index_ >= 0) {
       copy_construct(other);
       index_ = other.index_;
@@ -130,7 +137,7 @@ class Variant {
 
   ~Variant() { destroy_value(); }
 
-  Variant& operator=(Variant const& other) {
+  Variant& operator=(Copy_source const& other) {
     if (this != &other) {
       Variant copy{other};
       *this = std::move(copy);

@@ -18,12 +18,18 @@ template <class T>
 class optional {
   static_assert(!std::is_reference_v<T> && !std::is_same_v<std::remove_cv_t<T>, std::nullopt_t>);
 
+  class Not_copyable {
+    explicit Not_copyable() = default;
+  };
+  using Copy_source = std::conditional_t<std::is_copy_constructible_v<T>, optional, Not_copyable>;
+
  public:
   using value_type = T;
 
   constexpr optional() noexcept {}                // NOLINT(modernize-use-equals-default): the union member stays unset
   constexpr optional(std::nullopt_t) noexcept {}  // NOLINT(google-explicit-constructor)
-  optional(optional const& other) {
+  /// Copyable only when T is (see Variant for the form).
+  optional(Copy_source const& other) {  // NOLINT(google-explicit-constructor)
     if (other.present_) construct(other.value_);
   }
   optional(optional&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
@@ -46,7 +52,7 @@ class optional {
     reset();
     return *this;
   }
-  optional& operator=(optional const& other) {
+  optional& operator=(Copy_source const& other) {
     if (other.present_) {
       assign(other.value_);
     } else {

@@ -137,7 +137,8 @@ class [[nodiscard]] Result<void, E> {
   using value_type = void;
   using error_type = E;
 
-  Result() noexcept : storage_{std::in_place_index<0>} {}
+  /// Success, with the error's storage zeroed.
+  Result() noexcept : storage_{} {}
   explicit Result(E const& error) : storage_{std::in_place_index<1>, error} {}
   explicit Result(E&& error) : storage_{std::in_place_index<1>, std::move(error)} {}
 

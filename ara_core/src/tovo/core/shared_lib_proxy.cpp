@@ -12,8 +12,11 @@ Shared_lib_proxy::~Shared_lib_proxy() {
   if (handle_ != nullptr) ::dlclose(handle_);
 }
 
+// A null handle would make dlsym search the whole process, so a library that did not open
+// would seem to hold every symbol that some other library defines.
 void* Shared_lib_proxy::get_symbol_address(std::string const& name) const {
   static_cast<void>(::dlerror());
+  if (handle_ == nullptr) return nullptr;
   return ::dlsym(handle_, name.c_str());
 }
 

@@ -18,7 +18,8 @@ class Shared_lib_proxy {
   Shared_lib_proxy& operator=(Shared_lib_proxy const&) = delete;
 
   /// Clears any pending loader error, then looks `name` up; null when not found. Call
-  /// `parse_error` afterwards to tell a missing symbol from a null one.
+  /// `parse_error` afterwards to tell a missing symbol from a null one. A proxy whose
+  /// library did not open finds nothing: null, with no loader error of its own.
   void* get_symbol_address(std::string const& name) const;
   /// Takes the loader's last error: stores it and returns true, or clears the stored
   /// error and returns false when there is none.

@@ -9,6 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+extern "C" {
+int __xstat(int version, char const* path, struct stat* buffer);   // NOLINT(bugprone-reserved-identifier)
+int __lxstat(int version, char const* path, struct stat* buffer);  // NOLINT(bugprone-reserved-identifier)
+}
+
 namespace tovo::osal::posix {
 
 int open(char const* path, int flags) { return ::open(path, flags); }
@@ -22,10 +27,11 @@ long write(int fd, void const* buffer, unsigned long count) { return ::write(fd,
 int fdatasync(int fd) { return ::fdatasync(fd); }
 int pipe(int* fds) { return ::pipe(fds); }
 
-// glibc 2.33 and later no longer let new programs link the versioned __xstat entry
-// points; stat and lstat are the same calls.
-int stat(char const* path, struct ::stat* buffer) { return ::stat(path, buffer); }
-int lstat(char const* path, struct ::stat* buffer) { return ::lstat(path, buffer); }
+// stat and lstat reach libc's versioned entry points with version 0, which are the same
+// calls: code that interposes libc catches them under those names. Newer headers no
+// longer declare them; the library still exports them.
+int stat(char const* path, struct ::stat* buffer) { return ::__xstat(0, path, buffer); }
+int lstat(char const* path, struct ::stat* buffer) { return ::__lxstat(0, path, buffer); }
 int statvfs(char const* path, struct ::statvfs* buffer) { return ::statvfs(path, buffer); }
 int mkdir(char const* path, unsigned int mode) { return ::mkdir(path, mode); }
 int rmdir(char const* path) { return ::rmdir(path); }
