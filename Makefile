@@ -1,6 +1,9 @@
 # A thin layer over CMakePresets.json. Each target first installs what it needs.
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
+# ccache hits across clones: paths inside the tree are hashed relative to it.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 FUZZ_SECONDS ?= 10
 DEPS    = scripts/deps.sh
 CTEST   = ctest --parallel $(JOBS)
