@@ -171,6 +171,20 @@ TEST(AsioSocket, ReplacedResponsesResumeAtTheSameIndex) {
   EXPECT_EQ(buffer[0], 'z');
 }
 
+TEST(AsioSocket, ReplacingResponsesMidwayStartsTheNewOneFromItsFirstByte) {
+  AsioSocket peer(AF_UNIX, SOCK_STREAM, 0);
+  std::vector<std::string> const first{"abcdefgh"};
+  std::vector<std::string> const second{"xy"};
+  peer.set_response_data(first);
+  int const fd = peer.get_fdnumber();
+  raw_write(fd);
+  char buffer[3];
+  ASSERT_EQ(raw_read(fd, buffer, sizeof buffer), 3);  // "abc", five bytes still due
+  peer.set_response_data(second);
+  ASSERT_EQ(raw_read(fd, buffer, sizeof buffer), 2);
+  EXPECT_EQ(std::string(buffer, 2), "xy");
+}
+
 TEST(AsioSocket, OtherCallsReachLibcAndTheMocksLeaveWithThePeer) {
   int handed_out = -1;
   {

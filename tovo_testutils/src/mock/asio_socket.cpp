@@ -96,11 +96,14 @@ void AsioSocket::close_on_read(bool close) { m_close_on_read = close; }
 void AsioSocket::close_after_all_read(bool close) { m_close_after_all_read = close; }
 void AsioSocket::set_error_code(int code) { m_error_code = code; }
 
+// A replaced sequence holds new responses: a part-delivered one is not continued.
 void AsioSocket::set_response_data(std::vector<std::pair<void*, std::size_t>> const& responses) {
   m_response_data = responses;
+  m_response_offset = 0;
 }
 void AsioSocket::set_response_data(std::vector<std::string> const& responses) {
   m_response_data.clear();
+  m_response_offset = 0;
   for (std::string const& response : responses)
     add_response_data(response);
 }
