@@ -5,15 +5,14 @@
 #  aarch64  the tests run under qemu-user without binfmt_misc, so a program cannot
 #           execute another Arm program: a death test must keep googletest's default
 #           "fast" style (fork only); the "threadsafe" style re-executes the test program
-#           and is left out here by name.
+#           and is left out here by name. A test that starts another of our programs puts
+#           ORVA_TEST_EMULATOR (the emulator of a cross build, else empty) before it.
 
 orva_leave_out(CONFIG aarch64
   TESTS "State_client.ExitsAtOnceWhileARequestWaitsForItsAnswer"
         "State_client.ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain"
         "State_client.AChangeInProgressWhileTheProcessExitsIsDropped"
   REASON "their death tests start the test program again, which qemu-user cannot follow")
-orva_leave_out(CONFIG aarch64 TESTS "LoggingProcess.*"
-  REASON "runs the aarch64 probe application as a child process, which the host cannot start without qemu's binfmt handler")
 
 orva_leave_out(CONFIG tsan TESTS "Interposers.UnscriptedPthreadCreateStartsNoThread"
   REASON "ThreadSanitizer's pthread_create waits for the new thread to start, which a mocked create never does")

@@ -35,8 +35,8 @@ std::string read_text(std::string const& path) {
 
 Run run_probe(Temp_dir const& dir, std::string const& args, std::string const& env = "") {
   std::string const command = "cd " + dir.path() + " && env TALV_ORVA_DLT_APP_CONFIG_FILE=" + dir.file("none.json") +
-                              " " + env + " " + LOG_PROBE + " " + args + " >" + dir.file("out") + " 2>" +
-                              dir.file("err");
+                              " " + env + " " + ORVA_TEST_EMULATOR + " " + LOG_PROBE + " " + args + " >" +
+                              dir.file("out") + " 2>" + dir.file("err");
   int const status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_text(dir.file("out")),
           read_text(dir.file("err"))};

@@ -15,7 +15,7 @@ struct Run {
 
 Run run(std::string const& program) {
   Run result{-1, {}};
-  std::FILE* pipe = ::popen((program + " 2>&1").c_str(), "r");
+  std::FILE* pipe = ::popen((std::string{ORVA_TEST_EMULATOR} + " " + program + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return result;
   char chunk[4096];
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
