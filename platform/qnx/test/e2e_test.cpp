@@ -10,7 +10,9 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,13 +26,17 @@ using namespace tovo::kiv::ipc;
 
 class Process {
  public:
+  /// Starts the program, through the emulator of a cross build when there is one.
   explicit Process(std::vector<std::string> arguments) {
+    std::istringstream emulator{ORVA_TEST_EMULATOR};
+    std::vector<std::string> command{std::istream_iterator<std::string>{emulator}, {}};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (auto& a : arguments)
+    argv.reserve(command.size() + 1);
+    for (auto& a : command)
       argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    if (posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
   }
   Process(Process const&) = delete;
   Process& operator=(Process const&) = delete;
