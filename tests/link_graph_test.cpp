@@ -87,7 +87,8 @@ class LinkGraph : public testing::Test {
 TEST_F(LinkGraph, EveryLibraryHasItsSonameAndTheLinksOfItsRow) {
   for (auto const& library : libraries_) {
     auto const row = rows_.find(library.name);
-    // The platform stand-ins are not deliverables: they need a row only to have one checked.
+    // The platform stand-ins (components "platform" and "platform-<name>") are not
+    // deliverables: they need a row only to have one checked.
     if (row == rows_.end()) {
       if (library.component.rfind("platform", 0) != 0)
         ADD_FAILURE() << "tests/link_graph.txt has no row for " << library.name;

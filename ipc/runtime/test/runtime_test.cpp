@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "tovo/kiv/ipc/runtime.h"
 
@@ -106,6 +107,25 @@ TEST(IpcRuntime, TokenFactoryMayDestroyATokenOfTheSameRuntime) {
   ASSERT_TRUE(second.HasValue());
   EXPECT_EQ(a, 1);
   EXPECT_EQ(runtime.unregister_technology("a").Error(), Runtime_error::not_registered);
+}
+
+TEST(IpcRuntime, TokenFactoryMayRemoveTheEntryItIsMakingATokenFor) {
+  int old_one = 0;
+  int new_one = 0;
+  std::optional<Registration_token> stale;
+  std::string seen;
+  Runtime runtime{[&](std::string const& name, Unregister_callback&& callback) {
+    stale.reset();  // an old token of the same name removes the entry being registered
+    seen = name;
+    return create_registration_token(name, std::move(callback));
+  }};
+  stale.emplace(runtime.register_technology(fake(old_one), "x").Value());
+  ASSERT_TRUE(runtime.unregister_technology("x").HasValue());
+  auto token = runtime.register_technology(fake(new_one), "x");
+  ASSERT_TRUE(token.HasValue());
+  EXPECT_EQ(seen, "x");
+  EXPECT_EQ(new_one, 1);
+  EXPECT_EQ(runtime.unregister_technology("x").Error(), Runtime_error::not_registered);
 }
 
 TEST(IpcRuntime, EmptyTokenFactoryThrowsAndKeepsTheTechnology) {

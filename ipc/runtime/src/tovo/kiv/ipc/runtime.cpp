@@ -82,7 +82,9 @@ tovo::core::Result<Registration_token, Runtime_error> Runtime_impl::register_tec
     Lock const callback_lock{m_runtime_mutex};
     if (alive.lock()) static_cast<void>(runtime->unregister_technology(which));
   };
-  return m_token_factory(entry->first, std::move(unregister));
+  // The factory gets this call's own copy of the name: it may destroy a token, and with it the
+  // map entry that was just made.
+  return m_token_factory(name, std::move(unregister));
 }
 
 tovo::core::Result<bool, Runtime_error> Runtime_impl::unregister_technology(std::string const& name) {

@@ -75,12 +75,12 @@ ORVA_FLAVOUR_NAMESPACE {
     Qnx_os_wrapper::RX_channel m_receive_channel;
     Qnx_os_wrapper::TX_channel m_send_channel;
     Status_change_callback m_on_status_change;
-    std::atomic<bool> m_disconnection_reported{false};
-    mutable std::mutex m_peer_mutex;
-    common::POSIX_credentials m_peer_credentials;
-    std::int64_t m_reply_status{0};
     common::static_thread_pool m_send_worker{{"QNX:Con:send"}};
     common::static_thread_pool m_receive_worker{{"QNX:Con:receive"}};
+    std::int64_t m_reply_status{0};
+    common::POSIX_credentials m_peer_credentials;
+    mutable std::mutex m_peer_mutex;
+    std::atomic<bool> m_disconnection_reported{false};
   };
 
 }  // ORVA_FLAVOUR_NAMESPACE
