@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
   } else if (scenario == "failed-start") {
     ara::log::InitLogging("APP1", "bad", LogLevel::kVerbose, LogMode::kConsole | LogMode::kFile, dir + "/missing");
     ara::log::CreateLogger("CTX", "ctx").LogInfo() << "once";
+  } else if (scenario == "start-only") {
+    ara::log::InitLogging("APP1", "bad", LogLevel::kVerbose, LogMode::kFile, dir + "/missing");
   } else if (scenario == "threads") {
     ara::log::InitLogging("APP1", "threads", LogLevel::kVerbose, LogMode::kFile | LogMode::kConsole, dir);
     threads(8, std::atoi(argv[3]));
