@@ -55,6 +55,11 @@ std::size_t text_length(char const* text) noexcept {
   return text == nullptr ? 0 : strnlen(text, Dlt_msg::kMaxDataLength);
 }
 
+/// A kept message mostly gets the ids it had: comparing is cheaper than copying.
+void assign(std::string& to, std::string const& from) {
+  if (to != from) to = from;
+}
+
 std::size_t cut(unsigned long length) noexcept { return std::min<unsigned long>(length, Dlt_msg::kMaxDataLength); }
 
 /// The standard header that every message of the process starts with, built once from the
@@ -103,7 +108,7 @@ void Dlt_msg::reset(TraceType const& type, unsigned int const& contextId, std::s
 void Dlt_msg::reset(unsigned int const& messageId, std::string const& ecuId) {
   header_type_ = Header_type{0, 0, 1, 1, 1, 1};
   msg_info_ = Msg_info{0, 0, 0};
-  ecu_id_ = ecuId;
+  assign(ecu_id_, ecuId);
   app_id_.clear();
   context_id_ = 0;
   argument_count_ = 0;
@@ -118,8 +123,8 @@ void Dlt_msg::start_verbose(std::uint8_t message_type, std::uint8_t info, unsign
                             std::string const& appId, std::string const& ecuId) {
   header_type_ = Header_type{1, 0, 1, 1, 1, 1};
   msg_info_ = Msg_info{1, message_type, info};
-  ecu_id_ = ecuId;
-  app_id_ = appId;
+  assign(ecu_id_, ecuId);
+  assign(app_id_, appId);
   context_id_ = contextId;
   argument_count_ = 0;
   closed_ = false;
