@@ -39,6 +39,7 @@ struct Logs_when_destroyed {
 void threads(int count, int messages) {
   auto& logger = ara::log::CreateLogger("THRD", "threads");
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(count));
   for (int t = 0; t < count; ++t) {
     workers.emplace_back([&logger, t, messages] {
       for (int i = 0; i < messages; ++i) {
