@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs every BUILD_DIR/benchmarks/*_bench, pairs each <case>/ours with <case>/yardstick
-# (median CPU time over interleaved repetitions, wall-clock time for a real-time benchmark)
-# and prints, for every line of benchmarks/targets.txt, the measured ratio beside its
-# target. A missed target, or one whose pair did not run, prints MISSED and makes the
-# script exit non-zero.
+# (median CPU time over interleaved repetitions, wall-clock time for a case that asks for
+# real time) and prints, for every line of benchmarks/targets.txt, the measured ratio
+# beside its target. A missed target, or one whose pair did not run, prints MISSED and
+# makes the script exit non-zero.
 # Usage: scripts/bench.sh BUILD_DIR [REPETITIONS]
 set -euo pipefail
 build=${1:?usage: scripts/bench.sh BUILD_DIR [REPETITIONS]}
@@ -29,18 +29,20 @@ model=$(grep -m1 -E '^(model name|Model)' /proc/cpuinfo | cut -d: -f2- | sed 's/
 echo "machine: $(nproc) cores, ${model:-unknown CPU}, $(uname -m)"
 
 python3 - "$root/benchmarks/targets.txt" "$out" <<'PY'
-import json, pathlib, sys
+import json, pathlib, re, sys
 
 targets_file, out_dir = sys.argv[1], pathlib.Path(sys.argv[2])
-median = {}  # run name -> median CPU time in ns (wall-clock time for a real-time benchmark)
+median = {}  # case name -> median time in ns
 for path in sorted(out_dir.glob("*.json")):
     for b in json.loads(path.read_text())["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-            name, time = b["run_name"], b["cpu_time"]
-            if name.endswith("/real_time"):  # UseRealTime() appends this to the name
-                name, time = name[: -len("/real_time")], b["real_time"]
-            median[name] = time * scale
+            # Google Benchmark appends the run's options ("/real_time", "/threads:4") to
+            # the name; the pair is matched on the name the program gave.
+            name = re.sub(r"(/(real_time|process_time|manual_time|threads:\d+))+$", "", b["run_name"])
+            # A case that asks for real time (threads that may wait) is judged on it.
+            clock = "real_time" if "/real_time" in b["run_name"] else "cpu_time"
+            median[name] = b[clock] * scale
 
 rows, failed, seen = [], False, set()
 for line in pathlib.Path(targets_file).read_text().splitlines():

@@ -1,7 +1,7 @@
 #include "ara/log/config.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <stdlib.h>  // NOLINT(modernize-deprecated-headers): setenv is POSIX, not in <cstdlib>
 
 #include "temp_dir.h"
 

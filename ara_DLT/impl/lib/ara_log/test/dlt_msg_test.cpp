@@ -138,7 +138,7 @@ TEST(DltMessage, DropsArgumentsThatWouldBreakTheLengthOrTheCount) {
     counted.add_dlt_payload_integer(std::uint8_t{1}, 0);
   counted.finish_dlt_log(0);
   EXPECT_EQ(counted.get_dlt_msg_buffer()[17], 255);
-  EXPECT_EQ(counted.get_dlt_msg_length(), kVerboseHeader + 255U * 5U);
+  EXPECT_EQ(counted.get_dlt_msg_length(), kVerboseHeader + std::size_t{255} * 5U);
 
   std::vector<std::uint8_t> const block(1390, 0x5a);
   auto large = info_message();
@@ -147,7 +147,7 @@ TEST(DltMessage, DropsArgumentsThatWouldBreakTheLengthOrTheCount) {
   large.add_dlt_payload_integer(std::uint8_t{1}, 0);  // would fit, but follows a dropped one
   large.finish_dlt_log(0);
   auto const& bytes = large.get_dlt_msg_buffer();
-  EXPECT_EQ(bytes.size(), kVerboseHeader + 46U * 1396U);
+  EXPECT_EQ(bytes.size(), kVerboseHeader + std::size_t{46} * 1396U);
   EXPECT_EQ(bytes[2] << 8 | bytes[3], static_cast<int>(bytes.size()));
   EXPECT_EQ(bytes[17], 46);
 }

@@ -39,6 +39,7 @@ struct Logs_when_destroyed {
 void threads(int count, int messages) {
   auto& logger = ara::log::CreateLogger("THRD", "threads");
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(count));
   for (int t = 0; t < count; ++t) {
     workers.emplace_back([&logger, t, messages] {
       for (int i = 0; i < messages; ++i) {
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   } else if (scenario == "failed-start") {
     ara::log::InitLogging("APP1", "bad", LogLevel::kVerbose, LogMode::kConsole | LogMode::kFile, dir + "/missing");
     ara::log::CreateLogger("CTX", "ctx").LogInfo() << "once";
+  } else if (scenario == "start-only") {
+    ara::log::InitLogging("APP1", "bad", LogLevel::kVerbose, LogMode::kFile, dir + "/missing");
   } else if (scenario == "threads") {
     ara::log::InitLogging("APP1", "threads", LogLevel::kVerbose, LogMode::kFile | LogMode::kConsole, dir);
     threads(8, std::atoi(argv[3]));

@@ -99,6 +99,14 @@ TEST(LoggingProcess, AFailedStartLeavesNoSinkBehind) {
   EXPECT_EQ(count(run.out, "Logging framework not initialized. Please provide"), 1U) << run.out;
 }
 
+TEST(LoggingProcess, ExitsWithoutWordsOfAContextThatNothingLoggedOn) {
+  Temp_dir dir;
+  auto const run = run_probe(dir, "start-only " + dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "logging: [APP1] unable to log to file. Invalid directory path. \n");
+  EXPECT_EQ(run.out, "");
+}
+
 TEST(LoggingProcess, WritesEveryArgumentTypeThatAnotherReaderDecodes) {
   if (std::system("command -v dlt-convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "dlt-convert is not installed";
   Temp_dir dir;

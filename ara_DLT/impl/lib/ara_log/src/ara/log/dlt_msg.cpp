@@ -55,6 +55,11 @@ std::size_t text_length(char const* text) noexcept {
   return text == nullptr ? 0 : strnlen(text, Dlt_msg::kMaxDataLength);
 }
 
+/// A kept message mostly gets the ids it had: comparing is cheaper than copying.
+void assign(std::string& to, std::string const& from) {
+  if (to != from) to = from;
+}
+
 std::size_t cut(unsigned long length) noexcept { return std::min<unsigned long>(length, Dlt_msg::kMaxDataLength); }
 
 /// The standard header that every message of the process starts with, built once from the
@@ -103,13 +108,13 @@ void Dlt_msg::reset(TraceType const& type, unsigned int const& contextId, std::s
 void Dlt_msg::reset(unsigned int const& messageId, std::string const& ecuId) {
   header_type_ = Header_type{0, 0, 1, 1, 1, 1};
   msg_info_ = Msg_info{0, 0, 0};
-  ecu_id_ = ecuId;
+  assign(ecu_id_, ecuId);
   app_id_.clear();
   context_id_ = 0;
   argument_count_ = 0;
   closed_ = false;
   used_ = 0;
-  buffer_.resize(std::max<std::size_t>(buffer_.capacity(), 128));
+  if (buffer_.size() < kReservedLength) buffer_.resize(kReservedLength);
   add_dlt_standard_header();
   add_msg_id(messageId);
 }
@@ -118,13 +123,13 @@ void Dlt_msg::start_verbose(std::uint8_t message_type, std::uint8_t info, unsign
                             std::string const& appId, std::string const& ecuId) {
   header_type_ = Header_type{1, 0, 1, 1, 1, 1};
   msg_info_ = Msg_info{1, message_type, info};
-  ecu_id_ = ecuId;
-  app_id_ = appId;
+  assign(ecu_id_, ecuId);
+  assign(app_id_, appId);
   context_id_ = contextId;
   argument_count_ = 0;
   closed_ = false;
   used_ = 0;
-  buffer_.resize(std::max<std::size_t>(buffer_.capacity(), 128));
+  if (buffer_.size() < kReservedLength) buffer_.resize(kReservedLength);
   add_dlt_standard_header();
   add_dlt_extended_header();
 }
@@ -162,13 +167,11 @@ void Dlt_msg::add_dlt_standard_header() {
 }
 
 void Dlt_msg::add_dlt_extended_header() {
-  append_byte(msg_info_.GetEncodedInformation());
-  noar_position_ = static_cast<std::uint16_t>(used_);
-  append_byte(0);
-  for (std::size_t i = 0; i < 4; ++i) {
-    append_byte(i < app_id_.size() ? static_cast<std::uint8_t>(app_id_[i]) : 0);
-  }
-  append_bytes(&context_id_, sizeof context_id_);
+  std::uint8_t header[10]{msg_info_.GetEncodedInformation()};  // MSIN, NOAR 0, APID zero-padded, CTID
+  std::memcpy(header + 2, app_id_.data(), std::min<std::size_t>(app_id_.size(), 4));
+  std::memcpy(header + 6, &context_id_, sizeof context_id_);
+  noar_position_ = static_cast<std::uint16_t>(used_ + 1);
+  append_bytes(header, sizeof header);
 }
 
 bool Dlt_msg::fits(std::size_t size, bool counted) noexcept {
@@ -321,7 +324,6 @@ void Dlt_msg::update_mcnt(unsigned char counter) noexcept {
 }
 
 void Dlt_msg::update_msg_length_and_noar() noexcept {
-  buffer_.resize(used_);
   message_length_ = static_cast<std::uint16_t>(used_);
   buffer_[length_position_] = static_cast<std::uint8_t>(message_length_ >> 8U);
   buffer_[length_position_ + 1] = static_cast<std::uint8_t>(message_length_ & 0xFFU);

@@ -40,6 +40,8 @@ class Dlt_msg {
   static constexpr unsigned short kMaxDataLength = 1390;
   static constexpr std::size_t kMaxMessageLength = 65535;
   static constexpr std::uint8_t kMaxArguments = 255;
+  /// The bytes a message has room for when it is made.
+  static constexpr std::size_t kReservedLength = 128;
 
   /// A verbose log message.
   Dlt_msg(LogLevel const& level, unsigned int const& contextId, std::string const& appId, std::string const& ecuId);
@@ -73,6 +75,8 @@ class Dlt_msg {
 
   /// The message's bytes; complete after finish_dlt_log.
   std::vector<std::uint8_t>& get_dlt_msg_buffer() noexcept;
+  /// The first of the message's get_dlt_msg_length() bytes, without trimming the buffer.
+  std::uint8_t const* data() const noexcept { return buffer_.data(); }
   std::size_t get_dlt_msg_length() const noexcept { return used_; }
   std::uint8_t argument_count() const noexcept { return argument_count_; }
 
@@ -112,7 +116,8 @@ class Dlt_msg {
   std::uint8_t argument_count_{0};
   std::string app_id_;
   std::uint32_t context_id_{0};
-  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(128);  // sized ahead; `used_` bytes hold the message
+  std::vector<std::uint8_t> buffer_ =
+      std::vector<std::uint8_t>(kReservedLength);  // sized ahead; `used_` bytes hold the message
   std::size_t used_{0};
   bool closed_{false};
 };

@@ -32,6 +32,10 @@ ORVA_FLAVOUR_NAMESPACE {
 
   void shut_down_at_exit() { LogManager::GetInstance().Shutdown(); }
 
+  /// Set once the internal context exists: the exit unregisters it only then, rather than
+  /// make (and register, or report) a context that nothing logged on.
+  std::atomic<bool> internal_context_made{false};
+
   }  // namespace
 
   std::mutex& api_mutex() noexcept {
@@ -47,6 +51,7 @@ ORVA_FLAVOUR_NAMESPACE {
   Logger& LogManager::InternalLogContext() noexcept {
     static Immortal<Logger> internal{core::StringView{"LTIN"}, core::StringView{"logging API internal context"},
                                      LogLevel::kInfo};
+    internal_context_made.store(true, std::memory_order_relaxed);
     return internal.get();
   }
 
@@ -241,7 +246,7 @@ ORVA_FLAVOUR_NAMESPACE {
       std::lock_guard<std::mutex> lock{mutex_};
       for (auto& entry : contexts_)
         entry.second->UnregisterFromDlt();
-      InternalLogContext().UnregisterFromDlt();
+      if (internal_context_made.load(std::memory_order_relaxed)) InternalLogContext().UnregisterFromDlt();
     }
     std::lock_guard<Adaptive_mutex> handles{stream_handle_mutex()};
     adapter_.Close();

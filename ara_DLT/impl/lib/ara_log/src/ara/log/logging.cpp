@@ -5,6 +5,8 @@
 
 namespace ara::log {
 ORVA_FLAVOUR_NAMESPACE {
+  // The texts come by value, as the interface declares them.
+  // NOLINTBEGIN(performance-unnecessary-value-param)
   void InitLogging(std::string appId, std::string appDescription, LogLevel appDefLogLevel, LogMode logMode,
                    std::string directoryPath) noexcept {
     try {
@@ -24,6 +26,7 @@ ORVA_FLAVOUR_NAMESPACE {
     return manager.CreateLogContext(core::StringView{ctxId.c_str()}, core::StringView{ctxDescription.c_str()},
                                     LogManager::GetDefaultLogLevel());
   }
+  // NOLINTEND(performance-unnecessary-value-param)
 
   Logger& CreateLogger(core::StringView ctxId, core::StringView ctxDescription, LogLevel ctxDefLogLevel) noexcept {
     std::lock_guard<std::mutex> lock{api_mutex()};

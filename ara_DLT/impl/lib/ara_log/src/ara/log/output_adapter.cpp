@@ -167,7 +167,7 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   void OutputAdapter::LogFinish(std::uint32_t const& handle) {
-    to_holders(handle, [&](OutputBase& s) { s.log_finish(handle); });
+    to_sinks([&](OutputBase& s) { s.log_finish(handle); });
   }
 
   // One line per argument operation: each reaches the sinks that hold the message.

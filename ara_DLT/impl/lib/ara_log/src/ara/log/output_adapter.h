@@ -106,17 +106,8 @@ ORVA_FLAVOUR_NAMESPACE {
    private:
     static constexpr std::size_t kMaxSinks = 8;
 
-    /// Calls `call(sink)` on each sink that holds the handle's message.
-    template <class Call>
-    void to_holders(std::uint32_t handle, Call&& call) {
-      std::size_t const n = SinkCount();
-      for (std::size_t i = 0; i < n; ++i) {
-        OutputBase* sink = sinks_[i].load(std::memory_order_acquire);
-        if (sink->is_logstream_enabled(handle)) call(*sink);
-      }
-    }
-    /// Hands an argument to every sink: each looks its message up once and ignores a
-    /// handle that it does not hold, which spares a second lookup per argument.
+    /// Hands an argument or a finish to every sink: each looks its message up once and
+    /// ignores a handle that it does not hold, which spares a second lookup per call.
     template <class Call>
     void to_sinks(Call&& call) {
       std::size_t const n = SinkCount();

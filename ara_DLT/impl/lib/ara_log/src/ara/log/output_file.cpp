@@ -50,10 +50,17 @@ ORVA_FLAVOUR_NAMESPACE {
   void OutputFile::log_finish(std::uint32_t const& handle) {
     finish_and_emit(handle, [this](Dlt_msg& message) {
       if (!file_.is_open()) return;
-      Storage_header const header{ecu_id()};
-      file_.write(reinterpret_cast<char const*>(&header), sizeof header);
-      auto const& bytes = message.get_dlt_msg_buffer();
-      file_.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      // Straight into the file's buffer; a short write marks the stream bad, as a failed
+      // write of the stream itself would, and keeps every later record out.
+      if (file_.good()) {
+        Storage_header const header{ecu_id()};
+        auto const length = static_cast<std::streamsize>(message.get_dlt_msg_length());
+        auto& out = *file_.rdbuf();
+        if (out.sputn(reinterpret_cast<char const*>(&header), sizeof header) != sizeof header ||
+            out.sputn(reinterpret_cast<char const*>(message.data()), length) != length) {
+          file_.setstate(std::ios::badbit);
+        }
+      }
       if (!file_.good()) {
         std::fputs("Error occured during stream output operation\n", stderr);
         std::fflush(stderr);

@@ -44,7 +44,7 @@ ORVA_FLAVOUR_NAMESPACE {
     void close();
 
    private:
-    static constexpr std::size_t kBufferSize = 32 * 1024;
+    static constexpr std::size_t kBufferSize = std::size_t{32} * 1024;
 
     std::unique_ptr<char[]> buffer_;
     std::ofstream file_;
