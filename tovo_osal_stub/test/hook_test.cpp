@@ -143,6 +143,7 @@ TEST(OsalHooks, CallsRacingWithMockLifetimesAlwaysGetARealAnswer) {
   std::atomic<bool> stop{false};
   std::atomic<int> wrong{0};
   std::vector<std::thread> callers;
+  callers.reserve(3);
   for (int i = 0; i < 3; ++i) {
     callers.emplace_back([&] {
       while (!stop.load()) {

@@ -1,7 +1,7 @@
 #pragma once
 // A directory of the test's own, removed with everything in it.
 
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>

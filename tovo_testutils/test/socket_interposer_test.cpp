@@ -37,7 +37,7 @@ TEST(SocketInterposers, ConnectHandsExceptionsToItsCaller) {
   EXPECT_CALL(sockets, connect(_, _, _)).WillOnce([](int, sockaddr const*, unsigned int) -> int {
     throw std::runtime_error("scripted");
   });
-  EXPECT_THROW(connect(-1, nullptr, 0), std::runtime_error);
+  EXPECT_THROW(static_cast<void>(connect(-1, nullptr, 0)), std::runtime_error);
 }
 
 TEST(SocketInterposersDeathTest, SocketThatThrowsEndsTheProcess) {

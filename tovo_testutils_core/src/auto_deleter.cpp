@@ -1,8 +1,8 @@
 #include "tovo/testutils/auto_deleter.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
+#include <cstdlib>
 
 #include <cerrno>
 #include <cstdio>

@@ -25,6 +25,7 @@ std::vector<std::string> failures_of(Action action) {
     action();
   }
   std::vector<std::string> messages;
+  messages.reserve(static_cast<std::size_t>(results.size()));
   for (int i = 0; i < results.size(); ++i)
     messages.emplace_back(results.GetTestPartResult(i).message());
   return messages;
@@ -94,7 +95,8 @@ TEST(TempFiles, MovedOwnerDeletesOnce) {
     {
       Auto_deleter source = create_tmp_file(path);
       target = std::move(source);
-      EXPECT_TRUE(source.get_path().empty());
+      // A moved-from deleter owns nothing: that is the behaviour under test.
+      EXPECT_TRUE(source.get_path().empty());  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
     }
     EXPECT_TRUE(file_exists(path));
   });

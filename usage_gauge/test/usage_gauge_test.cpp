@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +33,7 @@ std::vector<std::string> failures_of(Action action) {
     action();
   }
   std::vector<std::string> messages;
+  messages.reserve(static_cast<std::size_t>(results.size()));
   for (int i = 0; i < results.size(); ++i)
     messages.emplace_back(results.GetTestPartResult(i).message());
   return messages;

@@ -3,7 +3,7 @@
 // results, and a technology over the platform's wrapper.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <chrono>
 #include <condition_variable>

@@ -3,7 +3,7 @@
 
 #undef _FORTIFY_SOURCE  // our definitions meet libc's plain declarations
 #include <pthread.h>
-#include <signal.h>
+#include <csignal>
 
 #include <utility>
 

@@ -18,8 +18,8 @@
 
 #include <gmock/gmock.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
+#include <csignal>
 
 namespace tovo::mock {
 

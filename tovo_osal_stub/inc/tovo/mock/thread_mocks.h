@@ -5,7 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <pthread.h>
-#include <signal.h>
+#include <csignal>
 
 namespace tovo::mock {
 

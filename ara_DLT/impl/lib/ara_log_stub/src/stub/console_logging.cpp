@@ -57,6 +57,8 @@ std::uint32_t next_stream_id() noexcept { return ++stream_counter; }
 }  // namespace stub
 
 ORVA_FLAVOUR_NAMESPACE {
+  // The entry points take their strings by value: their signatures are the interface.
+  // NOLINTBEGIN(performance-unnecessary-value-param)
   void InitLogging(std::string appId, std::string appDescription, LogLevel appDefLogLevel, LogMode logMode,
                    std::string directoryPath) noexcept {
     char const* mode = nullptr;
@@ -84,6 +86,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::cout << "Logging ctxId: " << ctxId << std::endl;
     return GetDummyLogger();
   }
+  // NOLINTEND(performance-unnecessary-value-param)
 
   Logger& CreateLogger(core::StringView ctxId, core::StringView /*ctxDescription*/, LogLevel /*level*/) noexcept {
     std::cout << "Logging ctxId: ";

@@ -104,8 +104,8 @@ void Dlt::set_defaults() {
   ON_CALL(*this, InitLogging(_, _, _, _, _))
       .WillByDefault([this](std::string& appId, std::string& appDescription, LogLevel level, LogMode mode,
                             std::string& /*directoryPath*/) {
-        std::string const id = appId;
-        std::string const description = appDescription;
+        std::string const& id = appId;
+        std::string const& description = appDescription;
         std::lock_guard<std::mutex> lock{mutex};
         defaultLogLevel = level;
         if ((mode & LogMode::kConsole) == 0) return;

@@ -51,6 +51,8 @@ ORVA_FLAVOUR_NAMESPACE {
   }
   }  // namespace
 
+  // The entry points take their strings by value: their signatures are the interface.
+  // NOLINTBEGIN(performance-unnecessary-value-param)
   void InitLogging(std::string appId, std::string appDescription, LogLevel appDefLogLevel, LogMode logMode,
                    std::string directoryPath) noexcept {
     if (!mock::retired()) dlt().InitLogging(appId, appDescription, appDefLogLevel, logMode, directoryPath);
@@ -60,6 +62,7 @@ ORVA_FLAVOUR_NAMESPACE {
     if (mock::retired()) return GetDummyLogger();
     return dlt().CreateLogger(ctxId, ctxDescription);
   }
+  // NOLINTEND(performance-unnecessary-value-param)
 
   Logger& CreateLogger(core::StringView ctxId, core::StringView ctxDescription, LogLevel ctxDefLogLevel) noexcept {
     if (mock::retired()) return GetDummyLogger();

@@ -39,11 +39,11 @@ class Execution_context {
  private:
   template <class Job>
   static void call_post(Executor_interface& e, Job&& job) {
-    e.post(std::move(job));
+    e.post(std::forward<Job>(job));
   }
   template <class Job>
   static void call_dispatch(Executor_interface& e, Job&& job) {
-    e.dispatch(std::move(job));
+    e.dispatch(std::forward<Job>(job));
   }
   template <class Job>
   void run(Job& job, void (*call)(Executor_interface&, Job&&)) const {

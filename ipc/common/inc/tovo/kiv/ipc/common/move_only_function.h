@@ -44,7 +44,8 @@ class Move_only_function<R(Args...)> {
   class Functor final : public Type_erased_function {
    public:
     template <class G>
-    explicit Functor(G&& g) : m_callable{std::forward<G>(g)} {}
+    // Made only by Move_only_function, from the callable it was given, never from a Functor.
+    explicit Functor(G&& g) : m_callable{std::forward<G>(g)} {}  // NOLINT(bugprone-forwarding-reference-overload)
     R invoke(Args... args) override { return std::invoke(m_callable, std::forward<Args>(args)...); }
 
    private:
