@@ -21,7 +21,7 @@ ORVA_FLAVOUR_NAMESPACE {
     /// characters is cut, an empty one becomes "XXXX". Called by the logging library only.
     Logger(core::StringView ctxId, core::StringView ctxDescription, LogLevel ctxDefLogLevel) noexcept;
     /// Unregisters the context if it is still registered.
-    ~Logger() noexcept;
+    ~Logger() noexcept;  // NOLINT(performance-trivially-destructible): an exported entry point in every library
     Logger(Logger const&) = delete;
     Logger& operator=(Logger const&) = delete;
 
