@@ -13,9 +13,9 @@ using tovo::mock::detail::Real_function;
 template <class Signature>
 using Call = tovo::mock::detail::Hooked_call<Signature, Library>;
 
-// The stat hooks keep the structure version of libc's old versioned entry points, whose
-// names the registration error gives. glibc 2.33 and later no longer let programs bind to
-// those entry points, so the real calls are libc's stat and lstat, as in libtovo_osal.
+// The stat hooks keep the structure version of libc's versioned entry points __xstat and
+// __lxstat, whose names the registration error gives. The real calls are the plain stat and
+// lstat, which are the same calls and exist in every libc.
 Mock_hook<int(int, char const*, struct ::stat*), Library> stat_hook{"__xstat"};
 Mock_hook<int(int, char const*, struct ::stat*), Library> lstat_hook{"__lxstat"};
 Real_function<int(char const*, struct ::stat*), Library> real_stat_function{"stat"};
