@@ -30,7 +30,9 @@ print(len({e["file"] for e in entries if re.search(sys.argv[2], e["file"])}))' "
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if "$runner" -quiet -p "$build" -j "$jobs" -header-filter="$headers" "$files" >"$log" 2>&1; then
+# clang does not know every GCC warning option that a build may pass.
+if "$runner" -quiet -p "$build" -j "$jobs" -header-filter="$headers" -extra-arg=-Wno-unknown-warning-option \
+  "$files" >"$log" 2>&1; then
   echo "tidy: clean ($count sources)"
 else
   # Show the findings, not the per-file command lines and warning counts.
