@@ -2,7 +2,9 @@
 # know of them into the build folder:
 #   orva_libraries.txt  "<library> <install component> <built file>"   (the link-graph test)
 #   orva_headers.txt    "<library>|<inc folder>|<definitions>|<include folders>"  (the
-#                       header check; lists separated by ';')
+#                       header check; lists separated by ';'). The definitions are those
+#                       the library is built with: a library whose headers follow their own
+#                       macro is checked as its own build sees them.
 include_guard(GLOBAL)
 
 function(_orva_write_tree_manifest)
@@ -15,7 +17,7 @@ function(_orva_write_tree_manifest)
     string(APPEND built "${library} ${component} $<TARGET_FILE:${library}>\n")
     if(EXISTS ${source_dir}/inc)
       string(APPEND headers "${library}|${source_dir}/inc"
-        "|$<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>"
+        "|$<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>;$<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>"
         "|$<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>\n")
     endif()
   endforeach()
