@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <stdlib.h>
+#include <cstdlib>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>

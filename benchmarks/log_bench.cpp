@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Any bytes as the logging configuration file and as the forced-level file: reading them
 // never throws or crashes, and a result is always a usable set of parameters.
-#include <stdlib.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include <cstdint>
