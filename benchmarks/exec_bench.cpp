@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <cstdlib>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <cstring>
 #include <filesystem>

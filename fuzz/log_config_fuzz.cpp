@@ -1,7 +1,7 @@
 // Any bytes as the logging configuration file and as the forced-level file: reading them
 // never throws or crashes, and a result is always a usable set of parameters.
-#include <cstdlib>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstdio>
