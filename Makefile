@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 10
 DEPS    = scripts/deps.sh
 CTEST   = ctest --parallel $(JOBS)
 
-.PHONY: all build demo test check bench install format format-check tidy headers \
+.PHONY: all build demo test check bench install format format-check tidy headers docs-check \
         check-aarch64 check-asan check-tsan check-fuzz clean
 
 all: build
@@ -29,7 +29,7 @@ test: build
 
 # What CI adds to the tests: style, static analysis, the Arm build under qemu-user, the
 # sanitizers and a short run of every fuzzer.
-check: format-check tidy headers check-aarch64 check-asan check-tsan check-fuzz
+check: format-check docs-check tidy headers check-aarch64 check-asan check-tsan check-fuzz
 
 format:
 	@$(DEPS) check
@@ -38,6 +38,11 @@ format:
 format-check:
 	@$(DEPS) check
 	scripts/format.sh check
+
+# Every code block of the documents stands in a file under examples/, which the build compiles.
+docs-check:
+	@$(DEPS) check
+	scripts/check_docs.sh
 
 tidy: build
 	@$(DEPS) check
