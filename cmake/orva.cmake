@@ -177,6 +177,10 @@ function(orva_leave_out)
   endforeach()
 endfunction()
 
+# Seconds a test may run before CTest stops it. The sanitizer and emulator presets raise it:
+# their programs run several times slower, and slower still on a loaded machine.
+set(ORVA_TEST_TIMEOUT 120 CACHE STRING "Seconds a test may run before CTest stops it")
+
 # orva_test(<name> SOURCES ... [LINKS ...] [FLAVOURS ...] [NO_MAIN])
 # One test program per flavour (or one, without FLAVOURS), linking the shipped
 # shared libraries and googletest's shared main; every test case becomes a CTest test.
@@ -231,7 +235,7 @@ function(orva_test name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${target}:"
-      PROPERTIES LABELS "${labels}" TIMEOUT 120)
+      PROPERTIES LABELS "${labels}" TIMEOUT ${ORVA_TEST_TIMEOUT})
   endforeach()
 endfunction()
 

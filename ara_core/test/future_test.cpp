@@ -101,8 +101,10 @@ TEST(Promise, AMovedFromPromiseTakesResultsSilently) {
   Promise<int> promise;
   auto future = promise.get_future();
   Promise<int> taken{std::move(promise)};
-  EXPECT_NO_THROW(promise.set_t_value(1));  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move): under test
-  EXPECT_NO_THROW(promise.set_t_value(2));  // NOLINT(bugprone-use-after-move)
+  // NOLINTBEGIN(bugprone-use-after-move,clang-analyzer-cplusplus.Move): a moved-from promise is under test
+  EXPECT_NO_THROW(promise.set_t_value(1));
+  EXPECT_NO_THROW(promise.set_t_value(2));
+  // NOLINTEND(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   taken.set_t_value(3);
   EXPECT_EQ(future.get().Value(), 3);
 }
@@ -134,14 +136,12 @@ TEST(Future, SetterAndBothDestructorsRaceCleanly) {
       attach(*future, counts);
       std::atomic<bool> go{false};
       std::thread producer{[&] {
-        while (!go.load()) {
-        }
+        while (!go.load()) std::this_thread::yield();
         if (set_result) promise->set_t_value(i);
         promise.reset();
       }};
       std::thread consumer{[&] {
-        while (!go.load()) {
-        }
+        while (!go.load()) std::this_thread::yield();
         future.reset();
       }};
       go = true;

@@ -27,8 +27,7 @@ struct Tracked {
   friend bool operator==(Tracked const& a, Tracked const& b) { return a.value == b.value; }
 };
 
-struct ThrowingDestructor {
-  // NOLINTNEXTLINE(bugprone-exception-escape): a destructor that throws is the case under test
+struct ThrowingDestructor {  // a destructor that throws is the case under test
   ~ThrowingDestructor() noexcept(false) { throw std::runtime_error{"from a destructor"}; }
 };
 

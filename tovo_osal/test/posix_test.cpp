@@ -14,8 +14,8 @@
 // The test program interposes libc's versioned stat entry points, as the test utilities do,
 // records the version argument and passes each call on to libc.
 extern "C" {
-int __xstat(int version, char const* path, struct stat* buffer);   // NOLINT(bugprone-reserved-identifier)
-int __lxstat(int version, char const* path, struct stat* buffer);  // NOLINT(bugprone-reserved-identifier)
+int __xstat(int version, char const* path, struct stat* buffer);   // NOLINT(bugprone-reserved-identifier): glibc's name
+int __lxstat(int version, char const* path, struct stat* buffer);  // NOLINT(bugprone-reserved-identifier): glibc's name
 }
 
 namespace {

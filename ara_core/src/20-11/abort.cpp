@@ -11,7 +11,7 @@ namespace {
 class AbortHandlerHelper {
  public:
   static AbortHandlerHelper& instance() noexcept {
-    static auto* helper = new AbortHandlerHelper;  // NOLINT(cppcoreguidelines-owning-memory): lives until exit
+    static auto* helper = new AbortHandlerHelper;  // lives until exit
     return *helper;
   }
   AbortHandler exchange(AbortHandler handler) noexcept {

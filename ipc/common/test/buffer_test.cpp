@@ -9,8 +9,10 @@
 
 #include "tovo/kiv/ipc/common/buffer.h"
 
-extern "C" void* __libc_malloc(std::size_t size);  // NOLINT(bugprone-reserved-identifier): glibc's own allocator
-extern "C" void __libc_free(void* p);              // NOLINT(bugprone-reserved-identifier)
+// NOLINTBEGIN(bugprone-reserved-identifier): glibc's own allocator
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void __libc_free(void* p);
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 thread_local bool counting = false;

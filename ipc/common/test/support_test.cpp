@@ -109,8 +109,9 @@ TEST(IpcMoveOnlyFunction, OwnsAMoveOnlyCallable) {
   Move_only_function<int()> f{[p = std::move(owned)] { return *p + 1; }};
   Move_only_function<int()> g{std::move(f)};
   EXPECT_EQ(g(), 42);
-  EXPECT_FALSE(f);                            // NOLINT(bugprone-use-after-move): a moved-from function is empty
-  EXPECT_THROW(f(), std::bad_function_call);  // NOLINT(clang-analyzer-cplusplus.Move)
+  EXPECT_FALSE(f);  // NOLINT(bugprone-use-after-move): a moved-from function is empty
+  // NOLINTNEXTLINE(clang-analyzer-cplusplus.Move): calling a moved-from function is the case under test
+  EXPECT_THROW(f(), std::bad_function_call);
 }
 
 TEST(IpcExecutionContext, PostsBothKindsOfJob) {

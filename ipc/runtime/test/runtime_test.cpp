@@ -143,7 +143,8 @@ TEST(IpcHandles, DestroyTheirImplementationOnceAndNothingWhenMovedFrom) {
   {
     Technology a = fake(destroyed);
     Technology b{std::move(a)};
-    EXPECT_EQ(a.get(), nullptr);  // NOLINT(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
+    // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move): the moved-from state is under test
+    EXPECT_EQ(a.get(), nullptr);
   }
   EXPECT_EQ(destroyed, 1);
 }

@@ -41,7 +41,7 @@ Open::Open(bool call_real) {
 }
 
 // googletest verifies the expectations as the mockers are destroyed.
-Open::~Open() {  // NOLINT(bugprone-exception-escape)
+Open::~Open() {
   open_2.hook.uninstall();
   open_3.hook.uninstall();
 }
@@ -55,7 +55,6 @@ namespace mock = tovo::testutils::mock;
 
 // Those that libc declares non-throwing are declared so too: an exception inside them
 // ends the process.
-// NOLINTBEGIN(bugprone-exception-escape)
 extern "C" {
 
 int open(char const* path, int flags, ...) {
@@ -74,4 +73,3 @@ void globfree(glob_t* result) noexcept { mock::H::globfree(result); }
 int rename(char const* from, char const* to) noexcept { return mock::H::rename(from, to); }
 
 }  // extern "C"
-// NOLINTEND(bugprone-exception-escape)

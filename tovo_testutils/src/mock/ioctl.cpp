@@ -13,7 +13,7 @@
 template class tovo::mock::Ioctl<tovo::testutils::mock::Library>;
 
 // Non-throwing, as libc declares it: an exception inside ends the process.
-extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {  // NOLINT(bugprone-exception-escape)
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
   std::va_list arguments;
   va_start(arguments, request);
   void* const argument = va_arg(arguments, void*);

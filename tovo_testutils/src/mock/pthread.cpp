@@ -28,7 +28,6 @@ using H = tovo::mock::detail::Thread_hooks<tovo::testutils::mock::Library>;
 
 // Those that libc declares non-throwing are declared so too: an exception inside them
 // ends the process.
-// NOLINTBEGIN(bugprone-exception-escape)
 extern "C" {
 
 int pthread_create(pthread_t* thread, pthread_attr_t const* attributes, void* (*start)(void*),
@@ -42,4 +41,3 @@ int sigaction(int signal, struct sigaction const* action, struct sigaction* prev
 }
 
 }  // extern "C"
-// NOLINTEND(bugprone-exception-escape)

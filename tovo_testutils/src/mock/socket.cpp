@@ -21,7 +21,6 @@ using H = tovo::mock::detail::Socket_hooks<tovo::testutils::mock::Library>;
 
 // Those that libc declares non-throwing are declared so too: an exception inside them
 // ends the process.
-// NOLINTBEGIN(bugprone-exception-escape)
 extern "C" {
 
 int socket(int domain, int type, int protocol) noexcept { return H::socket(domain, type, protocol); }
@@ -53,4 +52,3 @@ int ppoll(pollfd* fds, nfds_t count, timespec const* timeout, sigset_t const* ma
 }
 
 }  // extern "C"
-// NOLINTEND(bugprone-exception-escape)

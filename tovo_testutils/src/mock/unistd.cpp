@@ -38,7 +38,7 @@ Unistd::Unistd(bool call_real) {
 }
 
 // googletest verifies the expectations as the mockers are destroyed.
-Unistd::~Unistd() {  // NOLINT(bugprone-exception-escape)
+Unistd::~Unistd() {
   disable_close();
   disable_fdatasync();
   disable_write();
@@ -58,7 +58,6 @@ namespace mock = tovo::testutils::mock;
 
 // Those that libc declares non-throwing are declared so too: an exception inside them
 // ends the process.
-// NOLINTBEGIN(bugprone-exception-escape)
 extern "C" {
 
 int close(int fd) { return mock::close_call(fd); }
@@ -70,4 +69,3 @@ ssize_t readlink(char const* path, char* buffer, size_t size) noexcept {
 }
 
 }  // extern "C"
-// NOLINTEND(bugprone-exception-escape)

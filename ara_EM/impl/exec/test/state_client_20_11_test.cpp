@@ -210,7 +210,7 @@ int in_progress_during_exit_outcome(em_test::Fd const& listener) {
   peer = em_test::accept_one(listener).release();
   FunctionGroup machine{"MachineFG"};
   FunctionGroupState on{"On", &machine};
-  change = new Exec_future<void>{client.SetState(on)};  // NOLINT(cppcoreguidelines-owning-memory): lives to the end
+  change = new Exec_future<void>{client.SetState(on)};  // lives to the end
   em_test::read_message(peer);                          // the worker waits for the answer now
   return 0;
 }

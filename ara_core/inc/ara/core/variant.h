@@ -115,13 +115,13 @@ class Variant {
 
   template <class U, std::size_t I = variant_detail::select_alternative<U&&, Ts...>(),
             std::enable_if_t<I != variant_npos && !std::is_same_v<std::decay_t<U>, Variant>, int> = 0>
-  Variant(U&& value) {  // NOLINT(google-explicit-constructor)
+  Variant(U&& value) {
     emplace<I>(std::forward<U>(value));
   }
 
   /// Copyable only when every alternative is: otherwise this takes a type that no caller
   /// can make, and the declared move leaves the copy operations deleted, as traits expect.
-  Variant(Copy_source const& other) {  // NOLINT(google-explicit-constructor)
+  Variant(Copy_source const& other) {
     if (other.index_ >= 0) {
       copy_construct(other);
       index_ = other.index_;

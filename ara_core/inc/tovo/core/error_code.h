@@ -60,8 +60,7 @@ ORVA_FLAVOUR_NAMESPACE {
     /// Builds the code of an error enumerator through the `MakeErrorCode` that its domain
     /// declares beside the enumeration.
     template <class Enum, std::enable_if_t<std::is_enum_v<Enum>, int> = 0>
-    constexpr Error_code(Enum e, SupportDataType data = 0) noexcept  // NOLINT(google-explicit-constructor)
-        : Error_code{MakeErrorCode(e, data)} {}
+    constexpr Error_code(Enum e, SupportDataType data = 0) noexcept : Error_code{MakeErrorCode(e, data)} {}
 
     constexpr CodeType Value() const noexcept { return value_; }
     constexpr ErrorDomain const& Domain() const noexcept { return *domain_; }

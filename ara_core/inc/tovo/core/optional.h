@@ -26,10 +26,10 @@ class optional {
  public:
   using value_type = T;
 
-  constexpr optional() noexcept {}                // NOLINT(modernize-use-equals-default): the union member stays unset
-  constexpr optional(std::nullopt_t) noexcept {}  // NOLINT(google-explicit-constructor)
+  constexpr optional() noexcept {}  // NOLINT(modernize-use-equals-default): the union member stays unset
+  constexpr optional(std::nullopt_t) noexcept {}
   /// Copyable only when T is (see Variant for the form).
-  optional(Copy_source const& other) {  // NOLINT(google-explicit-constructor)
+  optional(Copy_source const& other) {
     if (other.present_) construct(other.value_);
   }
   optional(optional&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
@@ -43,7 +43,7 @@ class optional {
             std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, optional> &&
                                  !std::is_same_v<std::decay_t<U>, std::in_place_t>,
                              int> = 0>
-  optional(U&& value) {  // NOLINT(google-explicit-constructor)
+  optional(U&& value) {
     construct(std::forward<U>(value));
   }
   ~optional() { reset(); }
@@ -107,9 +107,7 @@ class optional {
 
   /// Throws std::bad_optional_access when empty.
   T& value() & { return checked(); }
-  T const& value() const& {
-    return const_cast<optional*>(this)->checked();
-  }  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  T const& value() const& { return const_cast<optional*>(this)->checked(); }
   T&& value() && { return std::move(checked()); }
   template <class U>
   T value_or(U&& fallback) const& {
@@ -122,9 +120,7 @@ class optional {
 
   /// Unchecked access; an empty optional stops the process.
   T& operator*() & { return present_or_stop(); }
-  T const& operator*() const& {
-    return const_cast<optional*>(this)->present_or_stop();
-  }  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  T const& operator*() const& { return const_cast<optional*>(this)->present_or_stop(); }
   T&& operator*() && { return std::move(present_or_stop()); }
   T* operator->() { return std::addressof(present_or_stop()); }
   T const* operator->() const { return std::addressof(**this); }

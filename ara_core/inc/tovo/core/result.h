@@ -28,8 +28,8 @@ class [[nodiscard]] Result {
   using value_type = T;
   using error_type = E;
 
-  Result(T const& value) : storage_{std::in_place_index<0>, value} {}        // NOLINT(google-explicit-constructor)
-  Result(T&& value) : storage_{std::in_place_index<0>, std::move(value)} {}  // NOLINT(google-explicit-constructor)
+  Result(T const& value) : storage_{std::in_place_index<0>, value} {}
+  Result(T&& value) : storage_{std::in_place_index<0>, std::move(value)} {}
   explicit Result(E const& error) : storage_{std::in_place_index<1>, error} {}
   explicit Result(E&& error) : storage_{std::in_place_index<1>, std::move(error)} {}
 

@@ -62,32 +62,31 @@ class Span {
   using dynamic_span = Span<T, static_cast<decltype(Extent)>(-1)>;
 
   template <bool Dynamic = is_dynamic || extent == 0, std::enable_if_t<Dynamic, int> = 0>
-  constexpr Span() noexcept {}  // NOLINT(modernize-use-equals-default)
+  // NOLINTNEXTLINE(modernize-use-equals-default): constexpr, with the members left to their initialisers
+  constexpr Span() noexcept {}
   constexpr Span(pointer data, size_type count) noexcept : data_{data}, size_{count} {
     ORVA_EXPECTS(is_dynamic || count == extent);
   }
   constexpr Span(pointer first, pointer last) noexcept : Span{first, static_cast<size_type>(last - first)} {}
   template <std::size_t N>
-  constexpr Span(element_type (&array)[N]) noexcept : Span{array, static_cast<size_type>(N)} {}  // NOLINT
+  constexpr Span(element_type (&array)[N]) noexcept : Span{array, static_cast<size_type>(N)} {}
   template <std::size_t N>
-  constexpr Span(std::array<value_type, N>& array) noexcept  // NOLINT(google-explicit-constructor)
-      : Span{array.data(), static_cast<size_type>(N)} {}
+  constexpr Span(std::array<value_type, N>& array) noexcept : Span{array.data(), static_cast<size_type>(N)} {}
   template <std::size_t N, class U = T, std::enable_if_t<std::is_const_v<U>, int> = 0>
-  constexpr Span(std::array<value_type, N> const& array) noexcept  // NOLINT(google-explicit-constructor)
-      : Span{array.data(), static_cast<size_type>(N)} {}
+  constexpr Span(std::array<value_type, N> const& array) noexcept : Span{array.data(), static_cast<size_type>(N)} {}
   /// From any contiguous container whose elements convert, such as a vector or a string.
   template <class C,
             std::enable_if_t<span_detail::is_container<C>::value && !std::is_array_v<std::remove_reference_t<C>> &&
                                  std::is_convertible_v<
                                      std::remove_pointer_t<decltype(std::data(std::declval<C&>()))> (*)[], T (*)[]>,
                              int> = 0>
-  constexpr Span(C&& container)  // NOLINT(google-explicit-constructor,bugprone-forwarding-reference-overload)
+  constexpr Span(C&& container)  // NOLINT(bugprone-forwarding-reference-overload): constrained to containers
       : Span{std::data(container), static_cast<size_type>(std::size(container))} {}
   /// From a span of the other flavour or of convertible elements.
   template <class U, auto OtherExtent,
             std::enable_if_t<
                 std::is_convertible_v<U (*)[], T (*)[]> && (!std::is_same_v<U, T> || OtherExtent != Extent), int> = 0>
-  constexpr Span(Span<U, OtherExtent> const& other) noexcept  // NOLINT(google-explicit-constructor)
+  constexpr Span(Span<U, OtherExtent> const& other) noexcept
       : Span{other.data(), static_cast<size_type>(other.size())} {}
   constexpr Span(Span const&) noexcept = default;
   constexpr Span& operator=(Span const&) noexcept = default;

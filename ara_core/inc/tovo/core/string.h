@@ -18,13 +18,11 @@ class BasicString : public std::basic_string<CharT, Traits, Alloc> {
   using Base::operator=;
 
   BasicString() = default;
-  BasicString(Base const& s) : Base{s} {}                 // NOLINT(google-explicit-constructor)
-  BasicString(Base&& s) noexcept : Base{std::move(s)} {}  // NOLINT(google-explicit-constructor)
+  BasicString(Base const& s) : Base{s} {}
+  BasicString(Base&& s) noexcept : Base{std::move(s)} {}
   explicit BasicString(BasicStringView<CharT, Traits> view) : Base{view.data(), view.size()} {}
 
-  operator BasicStringView<CharT, Traits>() const noexcept {  // NOLINT(google-explicit-constructor)
-    return {this->data(), this->size()};
-  }
+  operator BasicStringView<CharT, Traits>() const noexcept { return {this->data(), this->size()}; }
 };
 
 /// Takes over the left string's buffer and appends `text`; throws std::length_error

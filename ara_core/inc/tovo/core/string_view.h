@@ -23,10 +23,9 @@ class BasicStringView : public std::basic_string_view<CharT, Traits> {
   using typename Base::size_type;
 
   constexpr BasicStringView() noexcept = default;
-  constexpr BasicStringView(Base view) noexcept : Base{view} {}  // NOLINT(google-explicit-constructor)
+  constexpr BasicStringView(Base view) noexcept : Base{view} {}
   template <class Alloc>
-  BasicStringView(std::basic_string<CharT, Traits, Alloc> const& s) noexcept  // NOLINT(google-explicit-constructor)
-      : Base{s.data(), s.size()} {}
+  BasicStringView(std::basic_string<CharT, Traits, Alloc> const& s) noexcept : Base{s.data(), s.size()} {}
 
   constexpr BasicStringView substr(size_type pos = 0, size_type count = npos) const {
     if (pos > this->size()) {

@@ -80,7 +80,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
     /// Never destroyed: the worker thread and a running task may still use it at exit.
     static State& shared() {
-      static auto* const state = new State;  // NOLINT(cppcoreguidelines-owning-memory)
+      static auto* const state = new State;
       return *state;
     }
 
@@ -167,9 +167,10 @@ ORVA_FLAVOUR_NAMESPACE {
   }  // namespace
 
   // The shared pointers are taken by value as the declaration in state_client.h gives them.
-  void check_set_state_update(Socket_ptr socket,  // NOLINT(performance-unnecessary-value-param)
-                              std::string const& group, std::string const& state,
-                              Promise_ptr<void> promise) {  // NOLINT(performance-unnecessary-value-param)
+  void check_set_state_update(
+      Socket_ptr socket,  // NOLINT(performance-unnecessary-value-param): the task keeps its own share
+      std::string const& group, std::string const& state,
+      Promise_ptr<void> promise) {  // NOLINT(performance-unnecessary-value-param): as the socket
     sleep_between_polls();
     try {
       MessageId const answer = message_send_receive_ack(socket->fd(), Message_set_state_request_update{group, state},

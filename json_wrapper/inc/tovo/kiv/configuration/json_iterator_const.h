@@ -12,7 +12,7 @@ class Json_iterator_const final : public Json_iterator_const_intf {
  public:
   explicit Json_iterator_const(nlohmann::json::const_iterator it) noexcept : it_{std::move(it)} {}
   /// Stands where `other` stands, over the same value; a mutable iterator converts to it.
-  Json_iterator_const(Json_iterator_intf const& other);  // NOLINT(google-explicit-constructor)
+  Json_iterator_const(Json_iterator_intf const& other);
 
   Iterator increment_pos_return(std::size_t offset) const override;
   Iterator increment_pos_inside(std::size_t offset) override;

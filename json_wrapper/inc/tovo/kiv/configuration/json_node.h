@@ -17,7 +17,7 @@ class Json_node final : public Json_node_intf {
   value_t type() const override;
   bool is_null() const override;
   std::size_t count(std::string const& key) const override;
-  operator value_t() const override;  // NOLINT(google-explicit-constructor)
+  operator value_t() const override;
   std::string dump(int indent, char indent_char, bool ensure_ascii) const override;
   Iterator erase(Json_iterator_intf const& position) override;
   Iterator erase(Json_iterator_intf const& first, Json_iterator_intf const& last) override;

@@ -18,7 +18,7 @@ class Json_node_const final : public Json_node_const_intf {
   value_t type() const override;
   bool is_null() const override;
   std::size_t count(std::string const& key) const override;
-  operator value_t() const override;  // NOLINT(google-explicit-constructor)
+  operator value_t() const override;
   bool contains(Json_node_const_intf const& other) const override;
   bool contains(Json_node_intf const& other) const override;
   bool contains(std::string const& key) const override;

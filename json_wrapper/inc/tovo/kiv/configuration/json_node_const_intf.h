@@ -27,7 +27,7 @@ class Json_node_const_intf {
   virtual value_t type() const = 0;
   virtual bool is_null() const = 0;
   virtual std::size_t count(std::string const& key) const = 0;
-  virtual operator value_t() const = 0;  // NOLINT(google-explicit-constructor)
+  virtual operator value_t() const = 0;
   virtual bool contains(Json_node_const_intf const& other) const = 0;
   virtual bool contains(Json_node_intf const& other) const = 0;
   virtual bool contains(std::string const& key) const = 0;

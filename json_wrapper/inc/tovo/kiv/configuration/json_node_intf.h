@@ -31,7 +31,7 @@ class Json_node_intf {
   virtual bool is_null() const = 0;
   /// 1 when the value is an object with a member `key`, else 0.
   virtual std::size_t count(std::string const& key) const = 0;
-  virtual operator value_t() const = 0;  // NOLINT(google-explicit-constructor)
+  virtual operator value_t() const = 0;
   /// nlohmann::json's serialisation; a negative indent gives one line. "" when the value
   /// holds invalid UTF-8.
   virtual std::string dump(int indent, char indent_char, bool ensure_ascii) const = 0;

@@ -99,8 +99,8 @@ class Json_node_reference : public detail::Node_reference_base<Json_node_intf, J
   using Node_reference_base::Node_reference_base;
 
   /// Replace the value and give a handle on it.
-  Json_node_reference operator=(int value);                 // NOLINT(misc-unconventional-assign-operator)
-  Json_node_reference operator=(std::string const& value);  // NOLINT(misc-unconventional-assign-operator)
+  Json_node_reference operator=(int value);
+  Json_node_reference operator=(std::string const& value);
 
   Json_iterator_reference erase(Json_iterator_reference const& position);
   Json_iterator_reference erase(Json_iterator_reference const& first, Json_iterator_reference const& last);
@@ -143,7 +143,7 @@ class Json_iterator_const_reference
  public:
   using Iterator_reference_base::Iterator_reference_base;
   /// A read-only handle standing where `it` stands; a mutable iterator converts to it.
-  Json_iterator_const_reference(Json_iterator_intf const& it);  // NOLINT(google-explicit-constructor)
+  Json_iterator_const_reference(Json_iterator_intf const& it);
 };
 
 }  // namespace tovo::kiv::configuration

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 extern "C" {
-int __xstat(int version, char const* path, struct stat* buffer);   // NOLINT(bugprone-reserved-identifier)
-int __lxstat(int version, char const* path, struct stat* buffer);  // NOLINT(bugprone-reserved-identifier)
+int __xstat(int version, char const* path, struct stat* buffer);   // NOLINT(bugprone-reserved-identifier): glibc's name
+int __lxstat(int version, char const* path, struct stat* buffer);  // NOLINT(bugprone-reserved-identifier): glibc's name
 }
 
 namespace tovo::osal::posix {

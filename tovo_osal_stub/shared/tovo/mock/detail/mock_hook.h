@@ -140,7 +140,7 @@ class Mock_hook<R(A...), Library, Locked> {
 
   /// Frees the hook, after a mock call in progress through it has returned. A lock that
   /// fails here ends the process: destructors call this.
-  void uninstall() noexcept {  // NOLINT(bugprone-exception-escape)
+  void uninstall() noexcept {
     [[maybe_unused]] auto guard = lock();
     enabled_.store(false, std::memory_order_release);
     thunk_.store(nullptr, std::memory_order_release);

@@ -39,7 +39,7 @@ Fcntl::Fcntl(bool call_real) {
 }
 
 // googletest verifies the expectations as the mockers are destroyed.
-Fcntl::~Fcntl() {  // NOLINT(bugprone-exception-escape)
+Fcntl::~Fcntl() {
   open_2.hook.uninstall();
   open_3.hook.uninstall();
   fcntl_2.hook.uninstall();

@@ -21,15 +21,11 @@ Call<char*(char const*)> getenv_call{"getenv"};
 
 Statvfs::Statvfs() { statvfs_call.hook.install<&Statvfs::statvfs>(this); }
 // googletest verifies the expectations as the mockers are destroyed.
-Statvfs::~Statvfs() {  // NOLINT(bugprone-exception-escape)
-  statvfs_call.hook.uninstall();
-}
+Statvfs::~Statvfs() { statvfs_call.hook.uninstall(); }
 
 Stdlib::Stdlib() { getenv_call.hook.install<&Stdlib::getenv>(this); }
 // googletest verifies the expectations as the mockers are destroyed.
-Stdlib::~Stdlib() {  // NOLINT(bugprone-exception-escape)
-  getenv_call.hook.uninstall();
-}
+Stdlib::~Stdlib() { getenv_call.hook.uninstall(); }
 
 }  // namespace tovo::osal::mock
 

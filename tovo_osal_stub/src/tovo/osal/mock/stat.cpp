@@ -40,7 +40,7 @@ Stat::Stat() {
 }
 
 // googletest verifies the expectations as the mockers are destroyed.
-Stat::~Stat() {  // NOLINT(bugprone-exception-escape)
+Stat::~Stat() {
   stat_hook.uninstall();
   lstat_hook.uninstall();
   mkdir_call.hook.uninstall();
@@ -53,9 +53,7 @@ int Stat::lstat_wrapper(int /*version*/, char const* path, struct ::stat* buffer
 
 MockResources::MockResources() { getrusage_call.hook.install<&MockResources::getrusage>(this); }
 // googletest verifies the expectations as the mockers are destroyed.
-MockResources::~MockResources() {  // NOLINT(bugprone-exception-escape)
-  getrusage_call.hook.uninstall();
-}
+MockResources::~MockResources() { getrusage_call.hook.uninstall(); }
 
 }  // namespace tovo::osal::mock
 

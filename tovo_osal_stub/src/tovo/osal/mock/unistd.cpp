@@ -58,7 +58,7 @@ Unistd::Unistd(bool call_real) {
 }
 
 // googletest verifies the expectations as the mockers are destroyed.
-Unistd::~Unistd() {  // NOLINT(bugprone-exception-escape)
+Unistd::~Unistd() {
   disable_close();
   disable_fdatasync();
   disable_write();

@@ -64,7 +64,7 @@ struct Pending_input {
 
 /// Guarded by m_mux. Never destroyed, so a worker thread still reading at exit finds it.
 std::map<int, Pending_input>& pending_inputs() {
-  static auto* const table = new std::map<int, Pending_input>;  // NOLINT(cppcoreguidelines-owning-memory)
+  static auto* const table = new std::map<int, Pending_input>;
   return *table;
 }
 

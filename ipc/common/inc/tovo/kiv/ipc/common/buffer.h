@@ -62,7 +62,7 @@ ORVA_IPC_COMMON_NAMESPACE {
     }
     /// A mutable iterator converts to a read-only one.
     template <class U, std::enable_if_t<std::is_same_v<U const, T> && !std::is_same_v<U, T>, int> = 0>
-    BufferIterator(BufferIterator<U> const& other) noexcept  // NOLINT(google-explicit-constructor)
+    BufferIterator(BufferIterator<U> const& other) noexcept
         : chunks_{other.chunks_},
           sums_{other.sums_},
           count_{other.count_},

@@ -16,11 +16,11 @@ template <class R, class... Args>
 class Move_only_function<R(Args...)> {
  public:
   Move_only_function() noexcept = default;
-  Move_only_function(std::nullptr_t) noexcept {}  // NOLINT(google-explicit-constructor)
+  Move_only_function(std::nullptr_t) noexcept {}
   template <class F, std::enable_if_t<!std::is_same_v<std::decay_t<F>, Move_only_function> &&
                                           std::is_invocable_r_v<R, std::decay_t<F>&, Args...>,
                                       int> = 0>
-  Move_only_function(F&& f)  // NOLINT(google-explicit-constructor,bugprone-forwarding-reference-overload)
+  Move_only_function(F&& f)  // NOLINT(bugprone-forwarding-reference-overload): constrained to callables
       : m_function{std::make_unique<Functor<std::decay_t<F>>>(std::forward<F>(f))} {}
   Move_only_function(Move_only_function&&) noexcept = default;
   Move_only_function& operator=(Move_only_function&&) noexcept = default;
