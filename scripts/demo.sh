@@ -14,6 +14,9 @@ trap cleanup EXIT
 step() { printf '\n== %s\n' "$*"; }
 fail() { echo "demo: step failed: $*" >&2; exit 1; }
 
+step "The first program of the README"
+"$build/examples/first_program" || fail "the first program failed"
+
 step "Validating instance specifiers with ara::core"
 "$build/examples/hello_core" a/b/c /a/b A_1 || fail "every specifier should be valid"
 if "$build/examples/hello_core" a//b 1a >/dev/null; then fail "invalid specifiers were accepted"; fi
@@ -60,12 +63,21 @@ children+=("$server")
 "$build/examples/ipc_client" "$channels" qnxmp:/demo/echo 3 || fail "the client did not get every answer"
 wait "$server" || fail "the server did not answer every message"
 
+step "A JSON request over a Unix-domain socket channel, read with the JSON wrapper (19-03)"
+uds_dir=$work/uds
+mkdir "$uds_dir"
+"$build/examples/uds_json" "$uds_dir" || fail "the service did not read the request or the client got no answer"
+
+step "Finding a configuration with the 20-11 loader and packing it into an IPC message buffer"
+TALV_ORVA_GENERAL_CONFIG_PATH=examples/config "$build/examples/find_config" power_demo ||
+  fail "find_config should find examples/config/power_demo.json"
+
 step "Reading a manifest and receiving a power-state change through the stub power plug-in"
 TALV_ORVA_GENERAL_CONFIG_PATH=examples/config "$build/examples/power_demo" ||
   fail "power_demo should find examples/config/power_demo.json and receive suspend state 3"
+
 step "Testing an error path with the OS-call mocks and self-deleting temporary files"
 "$build/examples/save_file_test" --gtest_brief=1 || fail "the save_text tests failed"
-
 
 echo
 echo "demo: all steps passed"

@@ -1,0 +1,36 @@
+# Runs the README's first program and compares what it prints with the output that the
+# README shows below it. The time, message counter and process id of each console line
+# differ from run to run and are left out of the comparison.
+# Usage: cmake -DPROGRAM=<path> [-DEMULATOR=<command>] -DREADME=<README.md> -P first_program_output.cmake
+separate_arguments(emulator NATIVE_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${PROGRAM} OUTPUT_VARIABLE printed RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "first_program exited with ${status}")
+endif()
+
+file(READ ${README} readme)
+string(FIND "${readme}" "<!-- output of examples/first_program.cpp -->" at)
+if(at LESS 0)
+  message(FATAL_ERROR "the README shows no output of the first program")
+endif()
+string(SUBSTRING "${readme}" ${at} -1 readme)
+string(REGEX MATCH "```text\n([^`]*)```" block "${readme}")
+set(shown "${CMAKE_MATCH_1}")
+
+function(normalised text out)
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(result "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    string(REGEX REPLACE "^[0-9]+\\.[0-9]+ +[0-9]+ ([^ ]+ +[^ ]+) [0-9]+ " "<time> <counter> \\1 <pid> " line "${line}")
+    list(APPEND result "${line}")
+  endforeach()
+  list(JOIN result "\n" result)
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+normalised("${printed}" printed)
+normalised("${shown}" shown)
+if(NOT printed STREQUAL shown)
+  message(FATAL_ERROR "first_program printed\n${printed}\nbut the README shows\n${shown}")
+endif()
