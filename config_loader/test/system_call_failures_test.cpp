@@ -88,12 +88,13 @@ TEST(GlobWrapper, ReportsMatchesInTheSystemsOrderThenFreesTheResultOnce) {
   char* paths[] = {first, second, nullptr};
   glob_t* handed_out = nullptr;
   mock::Glob glob;
-  EXPECT_CALL(glob, glob(StrEq("/*/*.json"), GLOB_NOSORT, nullptr, _)).WillOnce([&](char const*, int, auto, glob_t* found) {
-    handed_out = found;
-    found->gl_pathc = 2;
-    found->gl_pathv = paths;
-    return 0;
-  });
+  EXPECT_CALL(glob, glob(StrEq("/*/*.json"), GLOB_NOSORT, nullptr, _))
+      .WillOnce([&](char const*, int, auto, glob_t* found) {
+        handed_out = found;
+        found->gl_pathc = 2;
+        found->gl_pathv = paths;
+        return 0;
+      });
   EXPECT_CALL(glob, globfree(testing::Truly([&](glob_t* g) { return g == handed_out; }))).Times(1);
   std::vector<std::string> reported;
   cfg::Glob_wrapper{}.match_glob_pattern("/*/*.json", [&](std::string const& p) { reported.push_back(p); });
