@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <limits>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ara/log/logging.h"
 
@@ -97,6 +100,64 @@ TEST(ConsoleStub, AddsTheLocationOnlyBeforeTheFirstArgument) {
   EXPECT_NE(out.find("]  a.cpp : 7 x\n"), std::string::npos) << out;
   EXPECT_NE(out.find("]  y\n"), std::string::npos) << out;
   EXPECT_NE(out.find("]  1 b.cpp : 8 z\n"), std::string::npos) << out;
+}
+
+TEST(ConsoleStub, PrintsTheLoggerBannerAndTheHeadsOfModeledAndTraceMessages) {
+  std::string const out = printed([] {
+    ara::log::Logger const logger{"ID", "desc", LogLevel::kDebug};
+    ara::log::LogStream{LogLevel::kWarn, logger, 7U, "n", false} << "x";
+    ara::log::LogStream{ara::log::TraceType::kState, logger, 8U, "t", false};
+  });
+  std::regex const layout{
+      "\x1b\\[34mLogger\x1b\\[0m with ctxId: \x1b\\[34mID\x1b\\[0m, ctxDescription: \x1b\\[34mdesc\x1b\\[0m, "
+      "ctxDefLogLevel: \x1b\\[32mDebug\x1b\\[0m created\n"
+      "[0-9]+ T[0-9]+ \\[\x1b\\[34mWarn\x1b\\[0m\\] \\[7\\] \\[n\\]  x\n"
+      "[0-9]+ T[0-9]+ \\[\x1b\\[34mState\x1b\\[0m\\] \\[8\\] \\[t\\] \n"};
+  EXPECT_TRUE(std::regex_match(out, layout)) << out;
+}
+
+TEST(ConsoleStub, NumbersEachThreadOncePerKindOfMessage) {
+  auto& logger = ara::log::CreateLogger("CTX", "ctx");
+  auto plain = [&] { logger.LogInfo(); };
+  auto modeled = [&] { ara::log::LogStream{LogLevel::kInfo, logger, 1U, "m", false}; };
+  // The threads stay alive to the end, so that none reuses the identity of another.
+  std::promise<void> finish;
+  std::shared_future<void> const finished = finish.get_future().share();
+  auto run = [&](std::function<void()> const& body) {
+    std::promise<void> logged;
+    auto done = logged.get_future();
+    std::thread thread{[&body, &logged, finished] {
+      body();
+      logged.set_value();
+      finished.wait();
+    }};
+    done.wait();
+    return thread;
+  };
+  std::string const out = printed([&] {
+    std::vector<std::thread> threads;
+    threads.push_back(run([&] {
+      plain();
+      modeled();
+    }));
+    threads.push_back(run(modeled));
+    threads.push_back(run(plain));
+    finish.set_value();
+    for (auto& thread : threads)
+      thread.join();
+    plain();
+    plain();
+  });
+  std::vector<unsigned long> numbers;
+  std::regex const thread_number{" T([0-9]+) "};
+  for (std::sregex_iterator it{out.begin(), out.end(), thread_number}, end; it != end; ++it)
+    numbers.push_back(std::stoul((*it)[1]));
+  // A thread that has ended may pass its identity, and so its number, to a later one;
+  // threads alive together never share a number of one kind.
+  ASSERT_EQ(numbers.size(), 6U) << out;
+  EXPECT_NE(numbers[1], numbers[2]) << out;
+  EXPECT_NE(numbers[0], numbers[3]) << out;
+  EXPECT_EQ(numbers[4], numbers[5]) << out;
 }
 
 TEST(ConsoleStub, PrintsNamedArguments) {
