@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config_text.h"
 #include "scratch_directory.h"
 #include "tovo/kiv/configuration/config_loader.h"
 #include "tovo/kiv/configuration/config_loader_impl.h"
@@ -13,11 +14,6 @@
 namespace cfg = tovo::kiv::configuration;
 
 namespace {
-std::string text_of(cfg::Config_stream const& c) {
-  std::ostringstream out;
-  out << c.get_stream().rdbuf();
-  return out.str();
-}
 std::string found_text(cfg::Config_loader const& loader) {
   auto found = loader.get_configuration();
   return found.HasValue() ? text_of(found.Value()) : "<not found>";

@@ -4,18 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "config_text.h"
 #include "scratch_directory.h"
 #include "tovo/kiv/configuration/configuration_provider.h"
 
 namespace cfg = tovo::kiv::configuration;
-
-namespace {
-std::string text_of(cfg::Config_stream const& c) {
-  std::ostringstream out;
-  out << c.get_stream().rdbuf();
-  return out.str();
-}
-}  // namespace
 
 TEST(ConfigurationProvider, ParseUriSplitsAtTheLastSlashAndDot) {
   struct Case {

@@ -57,6 +57,43 @@ TEST_F(LoggingMock, DeliversTheTextOfEachMessage) {
   });
 }
 
+TEST_F(LoggingMock, DeliversNamedAndDataArgumentsOfEveryType) {
+  std::byte const bytes[] = {std::byte{0x01}, std::byte{0xab}};
+  expect_message(
+      "u8: 65 b u16: 16 u32: 32 u64: 64 -8 i16: -16 m i32: -32 i64: -64 f: 2.500000 s d: -0.500000 g "
+      "on: 1 v: ab s: str sp: \"01'ab\"  "
+      "1 65 16 32 64 -8 -16 -32 -64 0.750000 0.250000 t",
+      LogLevel::kInfo, [&](auto& l) {
+        auto stream = l.LogInfo();
+        stream.LogArgument(std::uint8_t{65}, "u8", "b");
+        stream.LogArgument(std::uint16_t{16}, "u16", nullptr);
+        stream.LogArgument(std::uint32_t{32}, "u32", nullptr);
+        stream.LogArgument(std::uint64_t{64}, "u64", nullptr);
+        stream.LogArgument(std::int8_t{-8}, nullptr, nullptr);
+        stream.LogArgument(std::int16_t{-16}, "i16", "m");
+        stream.LogArgument(std::int32_t{-32}, "i32", nullptr);
+        stream.LogArgument(std::int64_t{-64}, "i64", nullptr);
+        stream.LogArgument(2.5F, "f", "s");
+        stream.LogArgument(-0.5, "d", "g");
+        stream.LogArgument(true, "on", "unit");
+        stream.LogArgument(ara::core::StringView{"abc", 2}, "v", "unit");
+        stream.LogArgument(std::string{"str"}, "s", "unit");
+        stream.LogArgument(ara::core::Span<ara::core::Byte const>{bytes, 2}, "sp", "unit");
+        stream.LogData(true);
+        stream.LogData(std::uint8_t{65});
+        stream.LogData(std::uint16_t{16});
+        stream.LogData(std::uint32_t{32});
+        stream.LogData(std::uint64_t{64});
+        stream.LogData(std::int8_t{-8});
+        stream.LogData(std::int16_t{-16});
+        stream.LogData(std::int32_t{-32});
+        stream.LogData(std::int64_t{-64});
+        stream.LogData(0.75F);
+        stream.LogData(0.25);
+        stream.LogData("t");
+      });
+}
+
 TEST_F(LoggingMock, AppendsNothingForANullTextAndTheTextOfAPlainSpan) {
   std::byte const bytes[] = {std::byte{0x01}, std::byte{0xab}};
   expect_message("a \"01'ab\"  b", LogLevel::kInfo, [&](auto& l) {

@@ -4,6 +4,7 @@
 #include "ara/log/log_stream.h"
 #include "ara/log/logger.h"
 #include "common/stub_texts.h"
+#include "stub/console_print.h"
 #include "stub/thread_numbers.h"
 
 namespace ara::log {
@@ -11,12 +12,6 @@ ORVA_FLAVOUR_NAMESPACE {
   namespace {
   void print_modeled_head(unsigned int messageId, std::string const& name) {
     std::cout << '[' << messageId << "] [" << name << "] ";
-  }
-  void print_name(char const* name) {
-    if (name != nullptr) std::cout << name << ": ";
-  }
-  void print_unit(char const* unit) {
-    if (unit != nullptr) std::cout << ' ' << unit;
   }
   }  // namespace
 
@@ -65,9 +60,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   LogStream& LogStream::operator<<(core::Span<core::Byte const> v) noexcept {
     if (v.empty()) return *this;
-    std::cout << ' ' << SpanByteToString(v);
-    empty = false;
-    return *this;
+    return Forward(stub::Print{}, v);
   }
 
   LogStream& LogStream::WithLocation(core::StringView file, int line) noexcept {
@@ -78,116 +71,74 @@ ORVA_FLAVOUR_NAMESPACE {
     return *this;
   }
 
-  namespace {
-  template <class T>
-  void print_number(T const& v) {
-    if constexpr (sizeof(T) == 1 && std::is_integral_v<T>) {
-      std::cout << static_cast<char>(v);
-    } else if constexpr (std::is_floating_point_v<T>) {
-      std::cout << static_cast<double>(v);
-    } else if constexpr (std::is_signed_v<T>) {
-      std::cout << static_cast<std::int64_t>(v);
-    } else {
-      std::cout << static_cast<std::uint64_t>(v);
-    }
+  // Named arguments: numbers show their unit; bools, texts, views and spans never do.
+  void LogStream::LogArgument(bool const& v, char const* n, char const*) noexcept {
+    Forward(stub::Print_named{}, v, n);
   }
+  void LogStream::LogArgument(std::uint8_t const& v, char const* n, char const* u) noexcept {
+    Forward(stub::Print_named{}, v, n, u);
+  }
+  void LogStream::LogArgument(std::uint16_t const& v, char const* n, char const* u) noexcept {
+    Forward(stub::Print_named{}, v, n, u);
+  }
+  void LogStream::LogArgument(std::uint32_t const& v, char const* n, char const* u) noexcept {
+    Forward(stub::Print_named{}, v, n, u);
+  }
+  void LogStream::LogArgument(std::uint64_t const& v, char const* n, char const* u) noexcept {
+    Forward(stub::Print_named{}, v, n, u);
+  }
+  void LogStream::LogArgument(std::int8_t const& v, char const* n, char const* u) noexcept {
+    Forward(stub::Print_named{}, v, n, u);
+  }
+  void LogStream::LogArgument(std::int16_t const& v, char const* n, char const* u) noexcept {
+    Forward(stub::Print_named{}, v, n, u);
+  }
+  void LogStream::LogArgument(std::int32_t const& v, char const* n, char const* u) noexcept {
+    Forward(stub::Print_named{}, v, n, u);
+  }
+  void LogStream::LogArgument(std::int64_t const& v, char const* n, char const* u) noexcept {
+    Forward(stub::Print_named{}, v, n, u);
+  }
+  void LogStream::LogArgument(float const& v, char const* n, char const* u) noexcept {
+    Forward(stub::Print_named{}, v, n, u);
+  }
+  void LogStream::LogArgument(double const& v, char const* n, char const* u) noexcept {
+    Forward(stub::Print_named{}, v, n, u);
+  }
+  void LogStream::LogArgument(char const* const& v, char const* n, char const*) noexcept {
+    Forward(stub::Print_named{}, v, n);
+  }
+  void LogStream::LogArgument(core::StringView const& v, char const* n, char const*) noexcept {
+    Forward(stub::Print_named{}, v, n);
+  }
+  void LogStream::LogArgument(std::string const& v, char const* n, char const*) noexcept {
+    Forward(stub::Print_named{}, v, n);
+  }
+  void LogStream::LogArgument(core::Span<core::Byte const> const& v, char const* n, char const*) noexcept {
+    Forward(stub::Print_named{}, v, n);
+  }
+
+  namespace {
+  /// A data argument prints like `operator<<` and leaves a following WithLocation in effect.
   template <class T>
-  void print_named(LogStream& /*stream*/, T const& v, char const* name, char const* unit) {
+  void print_data(T const& v) {
     std::cout << ' ';
-    print_name(name);
-    print_number(v);
-    print_unit(unit);
+    stub::print_value(v);
   }
   }  // namespace
 
-  // Named arguments: numbers show their unit; bools, texts, views and spans never do.
-  void LogStream::LogArgument(bool const& v, char const* n, char const*) noexcept {
-    std::cout << ' ';
-    print_name(n);
-    std::cout << v;
-    empty = false;
-  }
-  void LogStream::LogArgument(std::uint8_t const& v, char const* n, char const* u) noexcept {
-    print_named(*this, v, n, u);
-    empty = false;
-  }
-  void LogStream::LogArgument(std::uint16_t const& v, char const* n, char const* u) noexcept {
-    print_named(*this, v, n, u);
-    empty = false;
-  }
-  void LogStream::LogArgument(std::uint32_t const& v, char const* n, char const* u) noexcept {
-    print_named(*this, v, n, u);
-    empty = false;
-  }
-  void LogStream::LogArgument(std::uint64_t const& v, char const* n, char const* u) noexcept {
-    print_named(*this, v, n, u);
-    empty = false;
-  }
-  void LogStream::LogArgument(std::int8_t const& v, char const* n, char const* u) noexcept {
-    print_named(*this, v, n, u);
-    empty = false;
-  }
-  void LogStream::LogArgument(std::int16_t const& v, char const* n, char const* u) noexcept {
-    print_named(*this, v, n, u);
-    empty = false;
-  }
-  void LogStream::LogArgument(std::int32_t const& v, char const* n, char const* u) noexcept {
-    print_named(*this, v, n, u);
-    empty = false;
-  }
-  void LogStream::LogArgument(std::int64_t const& v, char const* n, char const* u) noexcept {
-    print_named(*this, v, n, u);
-    empty = false;
-  }
-  void LogStream::LogArgument(float const& v, char const* n, char const* u) noexcept {
-    print_named(*this, v, n, u);
-    empty = false;
-  }
-  void LogStream::LogArgument(double const& v, char const* n, char const* u) noexcept {
-    print_named(*this, v, n, u);
-    empty = false;
-  }
-  void LogStream::LogArgument(char const* const& v, char const* n, char const*) noexcept {
-    std::cout << ' ';
-    print_name(n);
-    if (v != nullptr) std::cout << v;
-    empty = false;
-  }
-  void LogStream::LogArgument(core::StringView const& v, char const* n, char const*) noexcept {
-    std::cout << ' ';
-    print_name(n);
-    std::cout.write(v.data(), static_cast<std::streamsize>(v.size()));
-    empty = false;
-  }
-  void LogStream::LogArgument(std::string const& v, char const* n, char const*) noexcept {
-    std::cout << ' ';
-    print_name(n);
-    std::cout << v;
-    empty = false;
-  }
-  void LogStream::LogArgument(core::Span<core::Byte const> const& v, char const* n, char const*) noexcept {
-    std::cout << ' ';
-    print_name(n);
-    std::cout << SpanByteToString(v);
-    empty = false;
-  }
-
-  // LogData prints like operator<< and leaves a following WithLocation in effect.
-  void LogStream::LogData(bool const& v) const noexcept { std::cout << ' ' << v; }
-  void LogStream::LogData(std::uint8_t const& v) const noexcept { std::cout << ' ' << static_cast<char>(v); }
-  void LogStream::LogData(std::uint16_t const& v) const noexcept { std::cout << ' ' << v; }
-  void LogStream::LogData(std::uint32_t const& v) const noexcept { std::cout << ' ' << v; }
-  void LogStream::LogData(std::uint64_t const& v) const noexcept { std::cout << ' ' << v; }
-  void LogStream::LogData(std::int8_t const& v) const noexcept { std::cout << ' ' << static_cast<char>(v); }
-  void LogStream::LogData(std::int16_t const& v) const noexcept { std::cout << ' ' << v; }
-  void LogStream::LogData(std::int32_t const& v) const noexcept { std::cout << ' ' << v; }
-  void LogStream::LogData(std::int64_t const& v) const noexcept { std::cout << ' ' << v; }
-  void LogStream::LogData(float const& v) const noexcept { std::cout << ' ' << static_cast<double>(v); }
-  void LogStream::LogData(double const& v) const noexcept { std::cout << ' ' << v; }
-  void LogStream::LogData(char const* const& v) const noexcept {
-    std::cout << ' ';
-    if (v != nullptr) std::cout << v;
-  }
+  void LogStream::LogData(bool const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(std::uint8_t const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(std::uint16_t const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(std::uint32_t const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(std::uint64_t const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(std::int8_t const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(std::int16_t const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(std::int32_t const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(std::int64_t const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(float const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(double const& v) const noexcept { print_data(v); }
+  void LogStream::LogData(char const* const& v) const noexcept { print_data(v); }
 
   bool Logger::IsNonVerboseModeEnabled() const noexcept { return false; }
   LogStream Logger::LogFatal() const noexcept { return LogStream{LogLevel::kFatal, *this}; }

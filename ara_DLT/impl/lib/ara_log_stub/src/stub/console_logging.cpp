@@ -7,6 +7,7 @@
 
 #include "ara/log/logging.h"
 #include "common/stub_texts.h"
+#include "stub/console_print.h"
 #include "stub/thread_numbers.h"
 
 namespace {
@@ -119,66 +120,26 @@ ORVA_FLAVOUR_NAMESPACE {
 
   void LogStream::Flush() noexcept { std::cout.flush(); }
 
-  template <class Op, class... Args>
-  LogStream& LogStream::Forward(Op print, Args const&... args) noexcept {
-    std::cout << ' ';
-    print(args...);
-    MarkArgument();
-    return *this;
-  }
-
-  namespace {
-  void print_char(std::uint8_t v) { std::cout << static_cast<char>(v); }
-  template <class T>
-  void print_unsigned(T v) {
-    std::cout << static_cast<std::uint64_t>(v);
-  }
-  template <class T>
-  void print_signed(T v) {
-    std::cout << static_cast<std::int64_t>(v);
-  }
-  void print_double(double v) { std::cout << v; }
-  void print_text(char const* v) {
-    if (v != nullptr) std::cout << v;
-  }
-  void print_view(core::StringView v) { std::cout.write(v.data(), static_cast<std::streamsize>(v.size())); }
-  }  // namespace
-
-  LogStream& LogStream::operator<<(bool v) noexcept {
-    return Forward([](bool b) { std::cout << b; }, v);
-  }
-  LogStream& LogStream::operator<<(std::uint8_t v) noexcept { return Forward(print_char, v); }
-  LogStream& LogStream::operator<<(std::uint16_t v) noexcept { return Forward(print_unsigned<std::uint16_t>, v); }
-  LogStream& LogStream::operator<<(std::uint32_t v) noexcept { return Forward(print_unsigned<std::uint32_t>, v); }
-  LogStream& LogStream::operator<<(std::uint64_t v) noexcept { return Forward(print_unsigned<std::uint64_t>, v); }
-  LogStream& LogStream::operator<<(std::int8_t v) noexcept { return Forward(print_char, static_cast<std::uint8_t>(v)); }
-  LogStream& LogStream::operator<<(std::int16_t v) noexcept { return Forward(print_signed<std::int16_t>, v); }
-  LogStream& LogStream::operator<<(std::int32_t v) noexcept { return Forward(print_signed<std::int32_t>, v); }
-  LogStream& LogStream::operator<<(std::int64_t v) noexcept { return Forward(print_signed<std::int64_t>, v); }
-  LogStream& LogStream::operator<<(float v) noexcept { return Forward(print_double, static_cast<double>(v)); }
-  LogStream& LogStream::operator<<(double v) noexcept { return Forward(print_double, v); }
-  LogStream& LogStream::operator<<(char const* v) noexcept { return Forward(print_text, v); }
-  LogStream& LogStream::operator<<(core::StringView v) noexcept { return Forward(print_view, v); }
-  LogStream& LogStream::operator<<(LogRawBuffer const& v) noexcept {
-    return Forward(
-        [](LogRawBuffer const& b) {
-          if (b.buffer != nullptr) std::cout.write(static_cast<char const*>(b.buffer), b.size);
-        },
-        v);
-  }
-  LogStream& LogStream::operator<<(LogHex8 const& v) noexcept { return Forward(print_char, v.value); }
-  LogStream& LogStream::operator<<(LogHex16 const& v) noexcept {
-    return Forward(print_unsigned<std::uint16_t>, v.value);
-  }
-  LogStream& LogStream::operator<<(LogHex32 const& v) noexcept {
-    return Forward(print_unsigned<std::uint32_t>, v.value);
-  }
-  LogStream& LogStream::operator<<(LogHex64 const& v) noexcept {
-    return Forward(print_unsigned<std::uint64_t>, v.value);
-  }
-  LogStream& LogStream::operator<<(LogBin8 const& v) noexcept { return Forward(print_char, v.value); }
-  LogStream& LogStream::operator<<(LogBin16 const& v) noexcept {
-    return Forward(print_unsigned<std::uint16_t>, v.value);
-  }
+  LogStream& LogStream::operator<<(bool v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(std::uint8_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(std::uint16_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(std::uint32_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(std::uint64_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(std::int8_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(std::int16_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(std::int32_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(std::int64_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(float v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(double v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(char const* v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(core::StringView v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::operator<<(LogRawBuffer const& v) noexcept { return Forward(stub::Print{}, v); }
+  // Hexadecimal and binary values print as their plain numbers.
+  LogStream& LogStream::operator<<(LogHex8 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::operator<<(LogHex16 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::operator<<(LogHex32 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::operator<<(LogHex64 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::operator<<(LogBin8 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::operator<<(LogBin16 const& v) noexcept { return Forward(stub::Print{}, v.value); }
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::log

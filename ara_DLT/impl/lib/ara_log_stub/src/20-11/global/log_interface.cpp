@@ -204,112 +204,71 @@ ORVA_FLAVOUR_NAMESPACE {
 
   // Named arguments: the numbers pass their unit, the other kinds their name only.
   void LogStream::LogArgument(bool const& v, char const* n, char const*) noexcept {
-    Forward(To_stream{}, v, n);
-    empty = false;
+    Forward(To_stream{}, v, n).MarkArgument();
   }
   void LogStream::LogArgument(std::uint8_t const& v, char const* n, char const* u) noexcept {
-    Forward(To_stream{}, v, n, u);
-    empty = false;
+    Forward(To_stream{}, v, n, u).MarkArgument();
   }
   void LogStream::LogArgument(std::uint16_t const& v, char const* n, char const* u) noexcept {
-    Forward(To_stream{}, v, n, u);
-    empty = false;
+    Forward(To_stream{}, v, n, u).MarkArgument();
   }
   void LogStream::LogArgument(std::uint32_t const& v, char const* n, char const* u) noexcept {
-    Forward(To_stream{}, v, n, u);
-    empty = false;
+    Forward(To_stream{}, v, n, u).MarkArgument();
   }
   void LogStream::LogArgument(std::uint64_t const& v, char const* n, char const* u) noexcept {
-    Forward(To_stream{}, v, n, u);
-    empty = false;
+    Forward(To_stream{}, v, n, u).MarkArgument();
   }
   void LogStream::LogArgument(std::int8_t const& v, char const* n, char const* u) noexcept {
-    Forward(To_stream{}, v, n, u);
-    empty = false;
+    Forward(To_stream{}, v, n, u).MarkArgument();
   }
   void LogStream::LogArgument(std::int16_t const& v, char const* n, char const* u) noexcept {
-    Forward(To_stream{}, v, n, u);
-    empty = false;
+    Forward(To_stream{}, v, n, u).MarkArgument();
   }
   void LogStream::LogArgument(std::int32_t const& v, char const* n, char const* u) noexcept {
-    Forward(To_stream{}, v, n, u);
-    empty = false;
+    Forward(To_stream{}, v, n, u).MarkArgument();
   }
   void LogStream::LogArgument(std::int64_t const& v, char const* n, char const* u) noexcept {
-    Forward(To_stream{}, v, n, u);
-    empty = false;
+    Forward(To_stream{}, v, n, u).MarkArgument();
   }
   void LogStream::LogArgument(float const& v, char const* n, char const* u) noexcept {
-    Forward(To_stream{}, v, n, u);
-    empty = false;
+    Forward(To_stream{}, v, n, u).MarkArgument();
   }
   void LogStream::LogArgument(double const& v, char const* n, char const* u) noexcept {
-    Forward(To_stream{}, v, n, u);
-    empty = false;
+    Forward(To_stream{}, v, n, u).MarkArgument();
   }
   void LogStream::LogArgument(char const* const& v, char const* n, char const*) noexcept {
-    Forward(To_stream{}, v, n);
-    empty = false;
+    Forward(To_stream{}, v, n).MarkArgument();
   }
   void LogStream::LogArgument(core::StringView const& v, char const* n, char const*) noexcept {
-    Forward(To_stream{}, v, n);
-    empty = false;
+    Forward(To_stream{}, v, n).MarkArgument();
   }
   void LogStream::LogArgument(std::string const& v, char const* n, char const*) noexcept {
-    Forward(To_stream{}, v.c_str(), n);
-    empty = false;
+    Forward(To_stream{}, v.c_str(), n).MarkArgument();
   }
   void LogStream::LogArgument(core::Span<core::Byte const> const& v, char const* n, char const*) noexcept {
-    Forward(To_stream{}, v, n);
-    empty = false;
+    Forward(To_stream{}, v, n).MarkArgument();
   }
 
   namespace {
-  struct To_log_data {
-    template <class T>
-    void operator()(mock::Dlt& m, T const& value, std::uint32_t id) const {
-      m.LogData(value, id);
-    }
-  };
+  /// A data argument reaches the mock's LogData and leaves a following WithLocation in effect.
+  template <class T>
+  void log_data(T const& value, std::uint32_t handle) {
+    if (!mock::retired()) dlt().LogData(value, handle);
+  }
   }  // namespace
 
-  // LogData reaches the mock's LogData and leaves a following WithLocation in effect.
-  void LogStream::LogData(bool const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(std::uint8_t const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(std::uint16_t const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(std::uint32_t const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(std::uint64_t const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(std::int8_t const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(std::int16_t const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(std::int32_t const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(std::int64_t const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(float const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(double const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
-  void LogStream::LogData(char const* const& v) const noexcept {
-    if (!mock::retired()) dlt().LogData(v, handle);
-  }
+  void LogStream::LogData(bool const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(std::uint8_t const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(std::uint16_t const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(std::uint32_t const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(std::uint64_t const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(std::int8_t const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(std::int16_t const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(std::int32_t const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(std::int64_t const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(float const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(double const& v) const noexcept { log_data(v, handle); }
+  void LogStream::LogData(char const* const& v) const noexcept { log_data(v, handle); }
 
   LogStream& LogStream::WithLocation(core::StringView file, int line) noexcept {
     if (!empty || mock::retired()) return *this;
