@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "registration.h"
 #include "tovo/mock/detail/mock_hook.h"
 #include "tovo/osal/mock/fcntl.h"
 #include "tovo/osal/mock/file.h"
@@ -30,15 +31,6 @@ namespace posix = tovo::osal::posix;
 using testing::_;
 using testing::Return;
 using tovo::osal::mock::Unistd;
-
-std::string registration_error(std::function<void()> const& construct) {
-  try {
-    construct();
-  } catch (std::logic_error const& error) {
-    return error.what();
-  }
-  return "no error";
-}
 
 TEST(OsalHooks, WithoutMockTheRealCallSetsErrno) {
   errno = 0;
@@ -180,14 +172,6 @@ TEST(OsalHooks, MissingRealFunctionIsReportedEachTime) {
 }  // namespace
 
 namespace mock = tovo::osal::mock;
-
-template <class Mock, class... Flag>
-std::function<void()> twice(Flag... flag) {
-  return [=] {
-    Mock first(flag...);
-    Mock second(flag...);
-  };
-}
 
 TEST(OsalHooks, EachClassNamesItsFirstSymbolWhenRefused) {
   std::pair<std::function<void()>, char const*> const table[] = {

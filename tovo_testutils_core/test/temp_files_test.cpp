@@ -1,4 +1,3 @@
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "recorded_failures.h"
 #include "tovo/testutils/auto_deleter.h"
 #include "tovo/testutils/file_utils.h"
 #include "tovo/testutils/tmp_mode_change.h"
@@ -14,22 +14,6 @@
 namespace {
 
 using namespace tovo::testutils;
-
-// The failures that googletest records while `action` runs.
-template <class Action>
-std::vector<std::string> failures_of(Action action) {
-  testing::TestPartResultArray results;
-  {
-    testing::ScopedFakeTestPartResultReporter reporter(
-        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-    action();
-  }
-  std::vector<std::string> messages;
-  messages.reserve(static_cast<std::size_t>(results.size()));
-  for (int i = 0; i < results.size(); ++i)
-    messages.emplace_back(results.GetTestPartResult(i).message());
-  return messages;
-}
 
 void write_file(std::string const& path, std::string const& content) { std::ofstream(path) << content; }
 
