@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "registration.h"
+#include "mock_test_support.h"
 #include "temp_dir.h"
 #include "tovo/osal/posix.h"
 #include "tovo/testutils/mock/file.h"
@@ -136,26 +136,11 @@ TEST(Interposers, WaitForThreadDetachSeesTheDetachOfAnyCode) {
 // on a complete object whose real defaults are already set; a hook found free under its
 // lock goes to libc too. pthread_join has no lock and stays out of this.
 TEST(Interposers, CallsRacingWithMockLifetimesAlwaysGetARealAnswer) {
-  std::atomic<bool> stop{false};
-  std::atomic<int> wrong{0};
-  std::vector<std::thread> callers;
-  callers.reserve(3);
-  for (int i = 0; i < 3; ++i) {
-    callers.emplace_back([&] {
-      while (!stop.load()) {
-        if (close(-1) != -1) ++wrong;
-        char target[8];
-        if (readlink("", target, sizeof target) != -1) ++wrong;
-      }
-    });
-  }
-  for (int round = 0; round < 300; ++round) {
-    testing::NiceMock<mock::Unistd> unistd(true);
-  }
-  stop = true;
-  for (std::thread& caller : callers)
-    caller.join();
-  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(wrong_answers_while_mocks_come_and_go<mock::Unistd>([] {
+              char target[8];
+              return close(-1) == -1 && readlink("", target, sizeof target) == -1;
+            }),
+            0);
 }
 
 }  // namespace
