@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "mock_test_support.h"
 #include "tovo/mock/detail/mock_hook.h"
