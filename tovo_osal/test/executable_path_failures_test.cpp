@@ -48,7 +48,7 @@ TEST(ExecutablePath, AReadThatFitsAfterAFullOneIsTakenWhole) {
   EXPECT_CALL(unistd, readlink(StrEq("/proc/self/exe"), _, _))
       .WillRepeatedly([&](char const*, char* buffer, unsigned long size) {
         unsigned long const n = std::min<unsigned long>(size, path.size());
-        std::memcpy(buffer, path.data(), n);
+        std::copy_n(path.data(), n, buffer);  // readlink writes no NUL
         return static_cast<long>(n);
       });
   EXPECT_EQ(tovo::osal::common::get_executable_path(), path);
