@@ -136,12 +136,14 @@ TEST(Future, SetterAndBothDestructorsRaceCleanly) {
       attach(*future, counts);
       std::atomic<bool> go{false};
       std::thread producer{[&] {
-        while (!go.load()) std::this_thread::yield();
+        while (!go.load())
+          std::this_thread::yield();
         if (set_result) promise->set_t_value(i);
         promise.reset();
       }};
       std::thread consumer{[&] {
-        while (!go.load()) std::this_thread::yield();
+        while (!go.load())
+          std::this_thread::yield();
         future.reset();
       }};
       go = true;

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
+#include "mock_test_support.h"
 #include "tovo/mock/detail/mock_hook.h"
 #include "tovo/osal/mock/fcntl.h"
 #include "tovo/osal/mock/file.h"
@@ -30,15 +30,6 @@ namespace posix = tovo::osal::posix;
 using testing::_;
 using testing::Return;
 using tovo::osal::mock::Unistd;
-
-std::string registration_error(std::function<void()> const& construct) {
-  try {
-    construct();
-  } catch (std::logic_error const& error) {
-    return error.what();
-  }
-  return "no error";
-}
 
 TEST(OsalHooks, WithoutMockTheRealCallSetsErrno) {
   errno = 0;
@@ -140,25 +131,11 @@ TEST(OsalHooks, DestructorWaitsForTheMockCallInProgress) {
 // Calls keep arriving while mocks come and go: each lands either on libc or on a complete
 // object whose real defaults are set, never on an empty or half-built hook.
 TEST(OsalHooks, CallsRacingWithMockLifetimesAlwaysGetARealAnswer) {
-  std::atomic<bool> stop{false};
-  std::atomic<int> wrong{0};
-  std::vector<std::thread> callers;
-  callers.reserve(3);
-  for (int i = 0; i < 3; ++i) {
-    callers.emplace_back([&] {
-      while (!stop.load()) {
-        errno = 0;
-        if (posix::close(-1) != -1 || errno != EBADF) ++wrong;
-      }
-    });
-  }
-  for (int round = 0; round < 300; ++round) {
-    testing::NiceMock<Unistd> mock(true);
-  }
-  stop = true;
-  for (std::thread& caller : callers)
-    caller.join();
-  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(wrong_answers_while_mocks_come_and_go<Unistd>([] {
+              errno = 0;
+              return posix::close(-1) == -1 && errno == EBADF;
+            }),
+            0);
 }
 
 struct Test_library {
@@ -180,14 +157,6 @@ TEST(OsalHooks, MissingRealFunctionIsReportedEachTime) {
 }  // namespace
 
 namespace mock = tovo::osal::mock;
-
-template <class Mock, class... Flag>
-std::function<void()> twice(Flag... flag) {
-  return [=] {
-    Mock first(flag...);
-    Mock second(flag...);
-  };
-}
 
 TEST(OsalHooks, EachClassNamesItsFirstSymbolWhenRefused) {
   std::pair<std::function<void()>, char const*> const table[] = {

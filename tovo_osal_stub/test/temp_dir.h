@@ -1,5 +1,6 @@
 #pragma once
-// A directory of the test's own, removed with everything in it.
+// A directory of the test's own, removed with everything in it; also used by the
+// interposer tests.
 
 #include <cstdlib>
 
@@ -9,7 +10,7 @@
 class Temp_dir {
  public:
   Temp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "osal_stub_test.XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "mock_test.XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
   }
   ~Temp_dir() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <array>
 #include <asio.hpp>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "mock_test_support.h"
 #include "tovo/testutils/mock/asio_socket.h"
+#include "tovo/testutils/mock/socket.h"
 
 namespace {
 
@@ -207,6 +210,29 @@ TEST(AsioSocket, OtherCallsReachLibcAndTheMocksLeaveWithThePeer) {
   EXPECT_NE(fresh, handed_out);  // the handed-out descriptor is still open
   ::close(fresh);
   ::close(handed_out);
+}
+
+// A peer whose socket cannot be opened, or whose mocks are taken by a living peer, leaves
+// no mock of its own behind.
+TEST(AsioSocket, RefusedConstructionsLeaveNoMockBehind) {
+  EXPECT_EQ(registration_error([] { AsioSocket peer(-1, SOCK_STREAM, 0); }), "Could not open mock socket");
+  int handed_out = -1;
+  {
+    AsioSocket first(AF_UNIX, SOCK_STREAM, 0);
+    handed_out = first.get_fdnumber();
+    EXPECT_EQ(registration_error([] { AsioSocket second(AF_UNIX, SOCK_STREAM, 0); }),
+              "Mock function already registered: socket");
+    EXPECT_EQ(::socket(AF_UNIX, SOCK_STREAM, 0), handed_out);
+  }
+  ::close(handed_out);  // a peer never closes its descriptor
+  namespace mock = tovo::testutils::mock;
+  EXPECT_EQ(registration_error([] {
+              mock::Socket socket(false);
+              mock::Recv recv(false);
+              mock::Send send(false);
+              mock::Listen listen(false);
+            }),
+            "no error");
 }
 
 }  // namespace

@@ -8,18 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
-#include <cstdlib>
 
 #include <atomic>
 #include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
+#include "mock_test_support.h"
+#include "temp_dir.h"
 #include "tovo/osal/posix.h"
 #include "tovo/testutils/mock/file.h"
 #include "tovo/testutils/mock/open.h"
@@ -33,25 +32,6 @@ namespace {
 namespace mock = tovo::testutils::mock;
 using testing::_;
 using testing::Return;
-
-class Temp_dir {
- public:
-  Temp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "interposer_test.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Temp_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  Temp_dir(Temp_dir const&) = delete;
-  Temp_dir& operator=(Temp_dir const&) = delete;
-  std::string const& path() const { return path_; }
-  std::string file(char const* name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 TEST(Interposers, WithoutMocksCallsReachLibc) {
   errno = 0;
@@ -100,12 +80,7 @@ TEST(Interposers, OpenWithRealCallsOpensFiles) {
 
 TEST(Interposers, SecondUnistdIsRefusedAndDisableFreesOneCall) {
   mock::Unistd unistd(false);
-  try {
-    mock::Unistd other(false);
-    ADD_FAILURE() << "no error";
-  } catch (std::logic_error const& error) {
-    EXPECT_STREQ(error.what(), "Mock function already registered: close");
-  }
+  EXPECT_EQ(registration_error([] { mock::Unistd other(false); }), "Mock function already registered: close");
   mock::Unistd::disable_write();
   EXPECT_CALL(unistd, read(-1, _, 1)).WillOnce(Return(1));  // libc would refuse the descriptor
   char byte = 0;
@@ -160,39 +135,16 @@ TEST(Interposers, WaitForThreadDetachSeesTheDetachOfAnyCode) {
 // on a complete object whose real defaults are already set; a hook found free under its
 // lock goes to libc too. pthread_join has no lock and stays out of this.
 TEST(Interposers, CallsRacingWithMockLifetimesAlwaysGetARealAnswer) {
-  std::atomic<bool> stop{false};
-  std::atomic<int> wrong{0};
-  std::vector<std::thread> callers;
-  callers.reserve(3);
-  for (int i = 0; i < 3; ++i) {
-    callers.emplace_back([&] {
-      while (!stop.load()) {
-        if (close(-1) != -1) ++wrong;
-        char target[8];
-        if (readlink("", target, sizeof target) != -1) ++wrong;
-      }
-    });
-  }
-  for (int round = 0; round < 300; ++round) {
-    testing::NiceMock<mock::Unistd> unistd(true);
-  }
-  stop = true;
-  for (std::thread& caller : callers)
-    caller.join();
-  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(wrong_answers_while_mocks_come_and_go<mock::Unistd>([] {
+              char target[8];
+              return close(-1) == -1 && readlink("", target, sizeof target) == -1;
+            }),
+            0);
 }
 
 }  // namespace
 
 namespace {
-
-template <class Mock, class... Flag>
-std::function<void()> twice(Flag... flag) {
-  return [=] {
-    Mock first(flag...);
-    Mock second(flag...);
-  };
-}
 
 TEST(Interposers, EachClassNamesItsFirstSymbolWhenRefused) {
   std::pair<std::function<void()>, char const*> const table[] = {
@@ -207,12 +159,7 @@ TEST(Interposers, EachClassNamesItsFirstSymbolWhenRefused) {
       {twice<mock::Unistd>(false), "close"},
   };
   for (auto const& [construct, symbol] : table) {
-    try {
-      construct();
-      ADD_FAILURE() << symbol;
-    } catch (std::logic_error const& error) {
-      EXPECT_EQ(std::string(error.what()), std::string("Mock function already registered: ") + symbol);
-    }
+    EXPECT_EQ(registration_error(construct), std::string("Mock function already registered: ") + symbol);
   }
 }
 

@@ -1,12 +1,15 @@
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "recorded_failures.h"
 #include "tovo/testutils/auto_deleter.h"
 #include "tovo/testutils/file_utils.h"
 #include "tovo/testutils/tmp_mode_change.h"
@@ -14,22 +17,6 @@
 namespace {
 
 using namespace tovo::testutils;
-
-// The failures that googletest records while `action` runs.
-template <class Action>
-std::vector<std::string> failures_of(Action action) {
-  testing::TestPartResultArray results;
-  {
-    testing::ScopedFakeTestPartResultReporter reporter(
-        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-    action();
-  }
-  std::vector<std::string> messages;
-  messages.reserve(static_cast<std::size_t>(results.size()));
-  for (int i = 0; i < results.size(); ++i)
-    messages.emplace_back(results.GetTestPartResult(i).message());
-  return messages;
-}
 
 void write_file(std::string const& path, std::string const& content) { std::ofstream(path) << content; }
 
@@ -168,6 +155,31 @@ TEST(TempFiles, MakeDirsMakesEveryAncestor) {
   }
   for (char const* sub : {"/a/b/c", "/a/b", "/a"})
     std::remove((dir.get_path() + sub).c_str());
+}
+
+// Each failed system call is thrown with its errno and the call's own text.
+TEST(TempFiles, FailedCallsThrowTheirTextAndErrno) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const file = dir.get_path() + "/f";
+  std::string const missing = dir.get_path() + "/missing";
+  write_file(file, "x");
+  std::pair<std::function<void()>, std::string> const cases[] = {
+      {[&] { get_mode(missing); }, "stat(" + missing + "): No such file or directory"},
+      {[&] { chmod_(missing, 0600); }, "chmod(" + missing + "): No such file or directory"},
+      {[&] { Tmp_mode_change change(missing, 0600); }, "stat(" + missing + "): No such file or directory"},
+      {[&] { make_user_defined_tmp_dir(missing + "/sub"); }, "mkdir(" + missing + "/sub): No such file or directory"},
+      {[&] { rename(file, missing + "/sub"); }, "rename(): No such file or directory"},
+  };
+  for (auto const& [call, text] : cases) {
+    try {
+      call();
+      ADD_FAILURE() << "no error: " << text;
+    } catch (std::system_error const& error) {
+      EXPECT_EQ(error.code(), std::error_code(ENOENT, std::system_category()));
+      EXPECT_EQ(std::string(error.what()), text);
+    }
+  }
+  std::remove(file.c_str());
 }
 
 TEST(TempFiles, StaticDirectoryIsMadeOnce) {

@@ -1,5 +1,4 @@
 #include <gmock/gmock.h>
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "recorded_failures.h"
 #include "tovo/kiv/usage_gauge/metric_exporter.h"
 #include "tovo/kiv/usage_gauge/resource_aggregator.h"
 #include "tovo/kiv/usage_gauge/resource_calculator.h"
@@ -23,21 +23,6 @@ using namespace tovo::kiv::usage_gauge;
 using namespace std::chrono_literals;
 using testing::_;
 using testing::Return;
-
-template <class Action>
-std::vector<std::string> failures_of(Action action) {
-  testing::TestPartResultArray results;
-  {
-    testing::ScopedFakeTestPartResultReporter reporter(
-        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-    action();
-  }
-  std::vector<std::string> messages;
-  messages.reserve(static_cast<std::size_t>(results.size()));
-  for (int i = 0; i < results.size(); ++i)
-    messages.emplace_back(results.GetTestPartResult(i).message());
-  return messages;
-}
 
 Measurement_snapshot snapshot(std::chrono::nanoseconds at, long user_us, long max_rss) {
   Measurement_snapshot s{};

@@ -7,6 +7,7 @@
 
 #include "library_tag.h"
 #include "tovo/mock/detail/file_mocks_impl.h"
+#include "tovo/mock/detail/unistd_open_hooks.h"
 #include "tovo/testutils/mock/file.h"
 #include "tovo/testutils/mock/open.h"
 
@@ -15,12 +16,7 @@ template class tovo::mock::Stdio<tovo::testutils::mock::Library>;
 
 namespace tovo::testutils::mock {
 namespace {
-// The two forms have their own hooks and caches over the one symbol.
-tovo::mock::detail::Hooked_call<int(char const*, int), Library> open_2{"open"};
-tovo::mock::detail::Hooked_call<int(char const*, int, unsigned int), Library> open_3{"open"};
-
-using Open_2 = int (Open::*)(char const*, int);
-using Open_3 = int (Open::*)(char const*, int, unsigned int);
+using Open_hooks = tovo::mock::detail::Open_hooks<Library>;
 
 // O_TMPFILE holds the bits of O_DIRECTORY: only all of them ask for a mode.
 bool asks_for_mode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
@@ -29,25 +25,19 @@ using H = tovo::mock::detail::File_hooks<Library>;
 }  // namespace
 
 Open::Open(bool call_real) {
-  using testing::_;
-  if (call_real) {
-    ON_CALL(*this, open(_, _)).WillByDefault(testing::Invoke(this, &Open::call_real_open_2));
-    ON_CALL(*this, open(_, _, _)).WillByDefault(testing::Invoke(this, &Open::call_real_open_3));
-  }
+  if (call_real) Open_hooks::default_to_real(*this);
   tovo::mock::detail::Installation<2> installation;
-  installation.add<static_cast<Open_2>(&Open::open)>(open_2.hook, this);
-  installation.add<static_cast<Open_3>(&Open::open)>(open_3.hook, this);
+  Open_hooks::install(installation, this);
   installation.commit();
 }
 
 // googletest verifies the expectations as the mockers are destroyed.
-Open::~Open() {
-  open_2.hook.uninstall();
-  open_3.hook.uninstall();
-}
+Open::~Open() { Open_hooks::uninstall(); }
 
-int Open::call_real_open_2(char const* path, int flags) { return open_2.real(path, flags); }
-int Open::call_real_open_3(char const* path, int flags, unsigned int mode) { return open_3.real(path, flags, mode); }
+int Open::call_real_open_2(char const* path, int flags) { return Open_hooks::open_2.real(path, flags); }
+int Open::call_real_open_3(char const* path, int flags, unsigned int mode) {
+  return Open_hooks::open_3.real(path, flags, mode);
+}
 
 }  // namespace tovo::testutils::mock
 
@@ -58,12 +48,12 @@ namespace mock = tovo::testutils::mock;
 extern "C" {
 
 int open(char const* path, int flags, ...) {
-  if (!mock::asks_for_mode(flags)) return mock::open_2(path, flags);
+  if (!mock::asks_for_mode(flags)) return mock::Open_hooks::open_2(path, flags);
   std::va_list arguments;
   va_start(arguments, flags);
   auto const mode = static_cast<mode_t>(va_arg(arguments, unsigned int));
   va_end(arguments);
-  return mock::open_3(path, flags, mode);
+  return mock::Open_hooks::open_3(path, flags, mode);
 }
 
 int glob(char const* pattern, int flags, int (*on_error)(char const*, int), glob_t* result) noexcept {

@@ -3,18 +3,16 @@
 #include "tovo/osal/mock/unistd.h"
 
 #include "library_tag.h"
+#include "tovo/mock/detail/unistd_open_hooks.h"
 #include "tovo/osal/posix.h"
 
 namespace tovo::osal::mock {
 namespace {
 template <class Signature>
 using Call = tovo::mock::detail::Hooked_call<Signature, Library>;
+using Common = tovo::mock::detail::Unistd_hooks<Library>;
 
-Call<int(int)> close_call{"close"};
-Call<int(int)> fdatasync_call{"fdatasync"};
-Call<long(int, void const*, unsigned long)> write_call{"write"};
-Call<long(int, void*, unsigned long)> read_call{"read"};
-Call<long(char const*, char*, unsigned long)> readlink_call{"readlink"};
+// The calls after the five that both mock libraries' Unistd have.
 Call<char*(char*, unsigned long)> getcwd_call{"getcwd"};
 Call<int(char const*)> rmdir_call{"rmdir"};
 Call<int(char const*, char const*)> symlink_call{"symlink"};
@@ -28,11 +26,7 @@ Unistd::Unistd(bool call_real) {
   using testing::_;
   using testing::Invoke;
   if (call_real) {
-    ON_CALL(*this, read(_, _, _)).WillByDefault(Invoke(read_call.real_action()));
-    ON_CALL(*this, close(_)).WillByDefault(Invoke(close_call.real_action()));
-    ON_CALL(*this, write(_, _, _)).WillByDefault(Invoke(write_call.real_action()));
-    ON_CALL(*this, fdatasync(_)).WillByDefault(Invoke(fdatasync_call.real_action()));
-    ON_CALL(*this, readlink(_, _, _)).WillByDefault(Invoke(readlink_call.real_action()));
+    Common::default_to_real(*this);
     ON_CALL(*this, getcwd(_, _)).WillByDefault(Invoke(getcwd_call.real_action()));
     ON_CALL(*this, rmdir(_)).WillByDefault(Invoke(rmdir_call.real_action()));
     ON_CALL(*this, symlink(_, _)).WillByDefault(Invoke(symlink_call.real_action()));
@@ -42,11 +36,7 @@ Unistd::Unistd(bool call_real) {
     ON_CALL(*this, pipe(_)).WillByDefault(Invoke(pipe_call.real_action()));
   }
   tovo::mock::detail::Installation<12> installation;
-  installation.add<&Unistd::close>(close_call.hook, this);
-  installation.add<&Unistd::fdatasync>(fdatasync_call.hook, this);
-  installation.add<&Unistd::write>(write_call.hook, this);
-  installation.add<&Unistd::read>(read_call.hook, this);
-  installation.add<&Unistd::readlink>(readlink_call.hook, this);
+  Common::install(installation, this);
   installation.add<&Unistd::getcwd>(getcwd_call.hook, this);
   installation.add<&Unistd::rmdir>(rmdir_call.hook, this);
   installation.add<&Unistd::symlink>(symlink_call.hook, this);
@@ -59,11 +49,7 @@ Unistd::Unistd(bool call_real) {
 
 // googletest verifies the expectations as the mockers are destroyed.
 Unistd::~Unistd() {
-  disable_close();
-  disable_fdatasync();
-  disable_write();
-  disable_read();
-  disable_readlink();
+  Common::uninstall();
   getcwd_call.hook.uninstall();
   disable_rmdir();
   disable_symlink();
@@ -73,11 +59,11 @@ Unistd::~Unistd() {
   disable_pipe();
 }
 
-void Unistd::disable_close() { close_call.hook.uninstall(); }
-void Unistd::disable_write() { write_call.hook.uninstall(); }
-void Unistd::disable_read() { read_call.hook.uninstall(); }
-void Unistd::disable_fdatasync() { fdatasync_call.hook.uninstall(); }
-void Unistd::disable_readlink() { readlink_call.hook.uninstall(); }
+void Unistd::disable_close() { Common::close.hook.uninstall(); }
+void Unistd::disable_write() { Common::write.hook.uninstall(); }
+void Unistd::disable_read() { Common::read.hook.uninstall(); }
+void Unistd::disable_fdatasync() { Common::fdatasync.hook.uninstall(); }
+void Unistd::disable_readlink() { Common::readlink.hook.uninstall(); }
 void Unistd::disable_rmdir() { rmdir_call.hook.uninstall(); }
 void Unistd::disable_symlink() { symlink_call.hook.uninstall(); }
 void Unistd::disable_link() { link_call.hook.uninstall(); }
@@ -88,11 +74,15 @@ void Unistd::disable_pipe() { pipe_call.hook.uninstall(); }
 }  // namespace tovo::osal::mock
 
 namespace tovo::osal::posix {
-int close(int fd) { return mock::close_call(fd); }
-int fdatasync(int fd) { return mock::fdatasync_call(fd); }
-long write(int fd, void const* buffer, unsigned long count) { return mock::write_call(fd, buffer, count); }
-long read(int fd, void* buffer, unsigned long count) { return mock::read_call(fd, buffer, count); }
-long readlink(char const* path, char* buffer, unsigned long size) { return mock::readlink_call(path, buffer, size); }
+namespace {
+using Common = mock::Common;
+}  // namespace
+
+int close(int fd) { return Common::close(fd); }
+int fdatasync(int fd) { return Common::fdatasync(fd); }
+long write(int fd, void const* buffer, unsigned long count) { return Common::write(fd, buffer, count); }
+long read(int fd, void* buffer, unsigned long count) { return Common::read(fd, buffer, count); }
+long readlink(char const* path, char* buffer, unsigned long size) { return Common::readlink(path, buffer, size); }
 char* getcwd(char* buffer, unsigned long size) { return mock::getcwd_call(buffer, size); }
 int rmdir(char const* path) { return mock::rmdir_call(path); }
 int symlink(char const* target, char const* path) { return mock::symlink_call(target, path); }
