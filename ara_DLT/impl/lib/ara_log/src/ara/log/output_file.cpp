@@ -32,7 +32,7 @@ ORVA_FLAVOUR_NAMESPACE {
   OutputFile::~OutputFile() { close(); }
 
   void OutputFile::close() {
-    std::lock_guard<std::mutex> lock{sink_mutex()};
+    std::lock_guard<Adaptive_mutex> lock{sink_mutex()};
     if (file_.is_open()) file_.close();
   }
 
