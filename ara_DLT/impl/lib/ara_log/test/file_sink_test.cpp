@@ -8,11 +8,7 @@
 namespace ara::log {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Install_fake_system {
-  Install_fake_system() { sys = &test::fake_system(); }
-} const install_fake_system;
+using test::Bytes;
 
 void log_one(OutputFile& sink, std::uint32_t handle, std::uint32_t value) {
   auto const ctx = test::context_word("CTX");

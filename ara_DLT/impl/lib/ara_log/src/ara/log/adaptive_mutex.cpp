@@ -40,6 +40,8 @@ void Adaptive_mutex::lock_contended() noexcept {
     ::syscall(SYS_futex, word(state_), FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
 }
 
-void Adaptive_mutex::wake_one() noexcept { ::syscall(SYS_futex, word(state_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
+void Adaptive_mutex::wake_one() noexcept {
+  ::syscall(SYS_futex, word(state_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
 
 }  // namespace ara::log
