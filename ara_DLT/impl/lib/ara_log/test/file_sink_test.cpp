@@ -39,6 +39,31 @@ TEST(FileSink, WritesRecordsBehindStorageHeadersWhenClosed) {
   EXPECT_EQ(bytes[50 + 17], 1) << "the second record's counter";
 }
 
+// A handle holds one message: a second start leaves it as it is, and arguments or a finish
+// under a handle that was never started reach nothing.
+TEST(FileSink, KeepsTheFirstMessageOfAHandleAndIgnoresUnknownHandles) {
+  test::Temp_dir dir;
+  std::string const path = dir.file("A.dlt");
+  {
+    OutputFile sink{path};
+    auto const ctx = test::context_word("CTX");
+    sink.register_context(ctx, "CTX", "", LogLevel::kVerbose);
+    sink.log_start(ctx, 3, LogLevel::kInfo);
+    sink.log_uint32(3, 1);
+    sink.log_start(ctx, 3, LogLevel::kError);
+    sink.log_uint32(3, 2);
+    sink.log_uint32(4, 9);
+    sink.log_finish(4);
+    sink.log_finish(3);
+  }
+  auto const bytes = test::read_bytes(path);
+  ASSERT_EQ(bytes.size(), 16U + 42U);
+  EXPECT_EQ(bytes[16 + 16], 0x41) << "still the Info message";
+  EXPECT_EQ(bytes[16 + 17], 2) << "both arguments in it";
+  EXPECT_EQ(Bytes(bytes.begin() + 16 + 30, bytes.begin() + 16 + 34), (Bytes{1, 0, 0, 0}));
+  EXPECT_EQ(Bytes(bytes.begin() + 16 + 38, bytes.end()), (Bytes{2, 0, 0, 0}));
+}
+
 TEST(FileSink, BuffersRecordsUntilClosed) {
   test::Temp_dir dir;
   std::string const path = dir.file("A.dlt");

@@ -36,7 +36,7 @@ class Recording_sink final : public OutputConsole {
 /// Starts logging once per process with the recording sink in front; the default level is
 /// Warn and nothing is written anywhere.
 Recording_sink& recorded() {
-  static Recording_sink& sink = [] () -> Recording_sink& {
+  static Recording_sink& sink = []() -> Recording_sink& {
     auto owned = std::make_unique<Recording_sink>();
     auto& kept = *owned;
     LogManager::GetInstance().GetOutputAdapter().AddSink(std::move(owned));
@@ -149,8 +149,7 @@ TEST(Streams, PutLocationsOnlyBeforeTheFirstArgument) {
     stream.LogArgument(static_cast<char const*>(nullptr), "name", nullptr);
     stream.WithLocation("none.cpp", 4);
   }
-  EXPECT_EQ(sink.take(),
-            (std::vector<std::string>{"[main.cpp : 42 x.cpp : 1 text] ", "[5 data.cpp : 3] ", "[]"}));
+  EXPECT_EQ(sink.take(), (std::vector<std::string>{"[main.cpp : 42 x.cpp : 1 text] ", "[5 data.cpp : 3] ", "[]"}));
 }
 #endif
 
