@@ -21,6 +21,7 @@ TEST(AdaptiveMutex, KeepsOneHolderAtATimeUnderContention) {
   int inside = 0;
   int overlaps = 0;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < kRounds; ++i) {
