@@ -11,11 +11,7 @@
 namespace ara::log {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Install_fake_system {
-  Install_fake_system() { sys = &test::fake_system(); }
-} const install_fake_system;
+using test::Bytes;
 
 constexpr std::size_t kVerboseHeader = 26;
 

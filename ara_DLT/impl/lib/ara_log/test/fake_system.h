@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "ara/log/system_interface.h"
 
@@ -34,5 +35,13 @@ inline std::uint32_t context_word(char const* id) {
   std::memcpy(&word, id, std::min<std::size_t>(std::strlen(id), 4));
   return word;
 }
+
+/// Points the library at the fake when the test program loads.
+struct Install_fake_system {
+  Install_fake_system() { sys = &fake_system(); }
+};
+inline Install_fake_system const install_fake_system;
+
+using Bytes = std::vector<std::uint8_t>;
 
 }  // namespace ara::log::test

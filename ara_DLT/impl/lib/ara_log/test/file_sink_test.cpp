@@ -8,11 +8,7 @@
 namespace ara::log {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-struct Install_fake_system {
-  Install_fake_system() { sys = &test::fake_system(); }
-} const install_fake_system;
+using test::Bytes;
 
 void log_one(OutputFile& sink, std::uint32_t handle, std::uint32_t value) {
   auto const ctx = test::context_word("CTX");
@@ -41,6 +37,31 @@ TEST(FileSink, WritesRecordsBehindStorageHeadersWhenClosed) {
   EXPECT_EQ(bytes[16 + 18], 'A');
   EXPECT_EQ(Bytes(bytes.begin() + 50, bytes.begin() + 54), (Bytes{'D', 'L', 'T', 0x01}));
   EXPECT_EQ(bytes[50 + 17], 1) << "the second record's counter";
+}
+
+// A handle holds one message: a second start leaves it as it is, and arguments or a finish
+// under a handle that was never started reach nothing.
+TEST(FileSink, KeepsTheFirstMessageOfAHandleAndIgnoresUnknownHandles) {
+  test::Temp_dir dir;
+  std::string const path = dir.file("A.dlt");
+  {
+    OutputFile sink{path};
+    auto const ctx = test::context_word("CTX");
+    sink.register_context(ctx, "CTX", "", LogLevel::kVerbose);
+    sink.log_start(ctx, 3, LogLevel::kInfo);
+    sink.log_uint32(3, 1);
+    sink.log_start(ctx, 3, LogLevel::kError);
+    sink.log_uint32(3, 2);
+    sink.log_uint32(4, 9);
+    sink.log_finish(4);
+    sink.log_finish(3);
+  }
+  auto const bytes = test::read_bytes(path);
+  ASSERT_EQ(bytes.size(), 16U + 42U);
+  EXPECT_EQ(bytes[16 + 16], 0x41) << "still the Info message";
+  EXPECT_EQ(bytes[16 + 17], 2) << "both arguments in it";
+  EXPECT_EQ(Bytes(bytes.begin() + 16 + 30, bytes.begin() + 16 + 34), (Bytes{1, 0, 0, 0}));
+  EXPECT_EQ(Bytes(bytes.begin() + 16 + 38, bytes.end()), (Bytes{2, 0, 0, 0}));
 }
 
 TEST(FileSink, BuffersRecordsUntilClosed) {

@@ -2,6 +2,7 @@
 
 #include "ara/log/config.h"
 #include "ara/log/log_manager.h"
+#include "ara/log/log_stream_forward.h"
 #include "ara/log/logger.h"
 
 namespace ara::log {
@@ -12,12 +13,9 @@ ORVA_FLAVOUR_NAMESPACE {
         contextId{logger.contextId},
         level{DltValidateLogLevel(logLevel)},
         registered{logger.registered.load()} {
-    auto& adapter = LogManager::GetInstance().GetOutputAdapter();
     // This flavour asks the sinks with the level as given and starts with the valid one.
-    if (registered && adapter.IsLogLevelEnabled(contextId, logLevel)) {
-      GenerateStreamHandle();
-      active = handle != 0 && adapter.LogStart(contextId, handle, level);
-    }
+    Open(registered && adapter().IsLogLevelEnabled(contextId, logLevel),
+         [&] { return adapter().LogStart(contextId, handle, level); });
   }
 
   void LogStream::MarkArgument() noexcept {}

@@ -18,10 +18,8 @@ ORVA_FLAVOUR_NAMESPACE {
         registered{logger.registered.load()},
         empty{true},
         modeled{false} {
-    if (registered && adapter().IsLogLevelEnabled(contextId, level)) {
-      GenerateStreamHandle();
-      active = handle != 0 && adapter().LogStart(contextId, handle, level);
-    }
+    Open(registered && adapter().IsLogLevelEnabled(contextId, level),
+         [&] { return adapter().LogStart(contextId, handle, level); });
   }
 
   LogStream::LogStream(LogLevel logLevel, Logger const& logger, unsigned int const& messageId, std::string const& name,
@@ -33,10 +31,8 @@ ORVA_FLAVOUR_NAMESPACE {
         registered{logger.registered.load()},
         empty{true},
         modeled{nonVerbose} {
-    if (registered && adapter().IsLogLevelEnabled(contextId, level)) {
-      GenerateStreamHandle();
-      active = handle != 0 && adapter().LogStartModeled(contextId, handle, level, messageId, name, nonVerbose);
-    }
+    Open(registered && adapter().IsLogLevelEnabled(contextId, level),
+         [&] { return adapter().LogStartModeled(contextId, handle, level, messageId, name, nonVerbose); });
   }
 
   LogStream::LogStream(TraceType const& type, Logger const& logger, unsigned int const& messageId,
@@ -48,10 +44,8 @@ ORVA_FLAVOUR_NAMESPACE {
         registered{logger.registered.load()},
         empty{true},
         modeled{nonVerbose} {
-    if (registered && LogManager::GetInstance().IsTraceStatusEnabled() && DltValidateTraceType(type)) {
-      GenerateStreamHandle();
-      active = handle != 0 && adapter().LogStartModeled(contextId, handle, type, messageId, name, nonVerbose);
-    }
+    Open(registered && LogManager::GetInstance().IsTraceStatusEnabled() && DltValidateTraceType(type),
+         [&] { return adapter().LogStartModeled(contextId, handle, type, messageId, name, nonVerbose); });
   }
 
   void LogStream::MarkArgument() noexcept { empty = false; }
@@ -109,41 +103,19 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   // LogData: like operator<<, but a following WithLocation still applies.
-  void LogStream::LogData(bool const& v) const noexcept {
-    if (active) adapter().LogBool(handle, v);
-  }
-  void LogStream::LogData(std::uint8_t const& v) const noexcept {
-    if (active) adapter().LogUint8(handle, v);
-  }
-  void LogStream::LogData(std::uint16_t const& v) const noexcept {
-    if (active) adapter().LogUint16(handle, v);
-  }
-  void LogStream::LogData(std::uint32_t const& v) const noexcept {
-    if (active) adapter().LogUint32(handle, v);
-  }
-  void LogStream::LogData(std::uint64_t const& v) const noexcept {
-    if (active) adapter().LogUint64(handle, v);
-  }
-  void LogStream::LogData(std::int8_t const& v) const noexcept {
-    if (active) adapter().LogInt8(handle, v);
-  }
-  void LogStream::LogData(std::int16_t const& v) const noexcept {
-    if (active) adapter().LogInt16(handle, v);
-  }
-  void LogStream::LogData(std::int32_t const& v) const noexcept {
-    if (active) adapter().LogInt32(handle, v);
-  }
-  void LogStream::LogData(std::int64_t const& v) const noexcept {
-    if (active) adapter().LogInt64(handle, v);
-  }
-  void LogStream::LogData(float const& v) const noexcept {
-    if (active) adapter().LogFloat(handle, v);
-  }
-  void LogStream::LogData(double const& v) const noexcept {
-    if (active) adapter().LogDouble(handle, v);
-  }
+  void LogStream::LogData(bool const& v) const noexcept { Pass(&OutputAdapter::LogBool, v); }
+  void LogStream::LogData(std::uint8_t const& v) const noexcept { Pass(&OutputAdapter::LogUint8, v); }
+  void LogStream::LogData(std::uint16_t const& v) const noexcept { Pass(&OutputAdapter::LogUint16, v); }
+  void LogStream::LogData(std::uint32_t const& v) const noexcept { Pass(&OutputAdapter::LogUint32, v); }
+  void LogStream::LogData(std::uint64_t const& v) const noexcept { Pass(&OutputAdapter::LogUint64, v); }
+  void LogStream::LogData(std::int8_t const& v) const noexcept { Pass(&OutputAdapter::LogInt8, v); }
+  void LogStream::LogData(std::int16_t const& v) const noexcept { Pass(&OutputAdapter::LogInt16, v); }
+  void LogStream::LogData(std::int32_t const& v) const noexcept { Pass(&OutputAdapter::LogInt32, v); }
+  void LogStream::LogData(std::int64_t const& v) const noexcept { Pass(&OutputAdapter::LogInt64, v); }
+  void LogStream::LogData(float const& v) const noexcept { Pass(&OutputAdapter::LogFloat, v); }
+  void LogStream::LogData(double const& v) const noexcept { Pass(&OutputAdapter::LogDouble, v); }
   void LogStream::LogData(char const* const& v) const noexcept {
-    if (active && v != nullptr) adapter().LogUtf8String(handle, v);
+    if (v != nullptr) Pass(&OutputAdapter::LogUtf8String, v);
   }
 
   LogStream& LogStream::WithLocation(core::StringView file, int line) noexcept {
@@ -151,7 +123,7 @@ ORVA_FLAVOUR_NAMESPACE {
     try {
       std::string const text =
           DltValidateString(std::string{file.data(), file.size()}, 255) + " : " + std::to_string(line);
-      adapter().LogUtf8String(handle, text.c_str());
+      Pass(&OutputAdapter::LogUtf8String, text.c_str());
     } catch (std::exception const&) {
       // Without memory the location is left out.
     }

@@ -113,7 +113,13 @@ ORVA_FLAVOUR_NAMESPACE {
 
    private:
     void GenerateStreamHandle() noexcept;
-    /// Hands one argument to the sinks that hold this message.
+    /// When `wanted`, draws a handle and opens the message in the sinks with `start()`.
+    template <class Start>
+    void Open(bool wanted, Start&& start) noexcept;
+    /// Hands one argument to the sinks that hold this message, when it is open.
+    template <class Op, class... Args>
+    void Pass(Op op, Args const&... args) const noexcept;
+    /// Passes one argument on and notes that the message has one.
     template <class Op, class... Args>
     LogStream& Forward(Op op, Args const&... args) noexcept;
     /// Notes that an argument was added, or that a new message began.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
@@ -66,6 +67,7 @@ std::size_t cut(unsigned long length) noexcept { return std::min<unsigned long>(
 /// first message. Plain bytes in static storage: usable until the very end of the process.
 struct Header_template {
   std::once_flag built;
+  std::atomic<bool> ready{false};  // spares the once-flag's call on every later message
   std::uint8_t bytes[16];
   std::uint8_t size;
   std::uint16_t timestamp_position;
@@ -135,34 +137,40 @@ void Dlt_msg::start_verbose(std::uint8_t message_type, std::uint8_t info, unsign
 }
 
 void Dlt_msg::add_dlt_standard_header() {
-  std::call_once(header_template.built, [this] {
-    auto& t = header_template;
-    std::uint8_t n = 0;
-    t.bytes[n++] = header_type_.GetEncodedInformation();
-    t.bytes[n++] = 0;  // MCNT
-    t.bytes[n++] = 0;  // LEN
-    t.bytes[n++] = 0;
-    if (header_type_.with_ecu_id != 0) {
-      std::string ecu = ecu_id_;
-      if (ecu.size() < 4) ecu.append(4 - ecu.size(), '0');
-      for (std::size_t i = 0; i < 4; ++i)
-        t.bytes[n++] = static_cast<std::uint8_t>(ecu[i]);
-    }
-    if (header_type_.with_session_id != 0) {
-      session_id_ = static_cast<std::uint32_t>(sys->getpid());
-      for (int shift = 24; shift >= 0; shift -= 8)
-        t.bytes[n++] = static_cast<std::uint8_t>(session_id_ >> shift);
-    }
-    t.timestamp_position = n;
-    if (header_type_.with_timestamp != 0) {
-      for (int i = 0; i < 4; ++i)
-        t.bytes[n++] = 0;
-    }
-    t.size = n;
-  });
+  if (!header_template.ready.load(std::memory_order_acquire)) {
+    std::call_once(header_template.built, [this] {
+      auto& t = header_template;
+      std::uint8_t n = 0;
+      t.bytes[n++] = header_type_.GetEncodedInformation();
+      t.bytes[n++] = 0;  // MCNT
+      t.bytes[n++] = 0;  // LEN
+      t.bytes[n++] = 0;
+      if (header_type_.with_ecu_id != 0) {
+        std::string ecu = ecu_id_;
+        if (ecu.size() < 4) ecu.append(4 - ecu.size(), '0');
+        for (std::size_t i = 0; i < 4; ++i)
+          t.bytes[n++] = static_cast<std::uint8_t>(ecu[i]);
+      }
+      if (header_type_.with_session_id != 0) {
+        session_id_ = static_cast<std::uint32_t>(sys->getpid());
+        for (int shift = 24; shift >= 0; shift -= 8)
+          t.bytes[n++] = static_cast<std::uint8_t>(session_id_ >> shift);
+      }
+      t.timestamp_position = n;
+      if (header_type_.with_timestamp != 0) {
+        for (int i = 0; i < 4; ++i)
+          t.bytes[n++] = 0;
+      }
+      t.size = n;
+      t.ready.store(true, std::memory_order_release);
+    });
+  }
   length_position_ = 2;
   timestamp_position_ = header_template.timestamp_position;
-  append_bytes(header_template.bytes, header_template.size);
+  // All of the template's bytes in one fixed-size copy; only its size counts.
+  make_room(sizeof header_template.bytes);
+  std::memcpy(buffer_.data() + used_, header_template.bytes, sizeof header_template.bytes);
+  used_ += header_template.size;
   buffer_[0] = header_type_.GetEncodedInformation();
 }
 

@@ -24,7 +24,7 @@ class Live_handles {
   /// Inserts the handle unless a live stream holds it.
   bool insert(std::uint32_t handle) {
     auto& shard = shard_of(handle);
-    std::lock_guard<std::mutex> lock{shard.mutex};
+    std::lock_guard<Adaptive_mutex> lock{shard.mutex};
     if (shard.handles.count(handle) != 0) return false;
     if (shard.spare.empty()) {
       shard.handles.insert(handle);
@@ -39,7 +39,7 @@ class Live_handles {
 
   void erase(std::uint32_t handle) {
     auto& shard = shard_of(handle);
-    std::lock_guard<std::mutex> lock{shard.mutex};
+    std::lock_guard<Adaptive_mutex> lock{shard.mutex};
     auto node = shard.handles.extract(handle);
     if (!node.empty() && shard.spare.size() < kSpares) shard.spare.push_back(std::move(node));
   }
@@ -51,7 +51,7 @@ class Live_handles {
   static constexpr std::size_t kSpares = 16;
   using Set = std::unordered_set<std::uint32_t>;
   struct alignas(64) Shard {
-    std::mutex mutex;
+    Adaptive_mutex mutex;
     Set handles;
     std::vector<Set::node_type> spare;
   };

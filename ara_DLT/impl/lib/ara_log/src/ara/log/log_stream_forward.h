@@ -1,5 +1,6 @@
 #pragma once
-/// How a stream hands one argument to the sinks; shared by the sources of LogStream.
+/// How a stream opens its message and hands arguments to the sinks; shared by the sources
+/// of LogStream.
 
 #include "ara/log/log_manager.h"
 #include "ara/log/log_stream.h"
@@ -8,10 +9,24 @@ namespace ara::log {
 ORVA_FLAVOUR_NAMESPACE {
   inline OutputAdapter& adapter() noexcept { return LogManager::GetInstance().GetOutputAdapter(); }
 
+  template <class Start>
+  void LogStream::Open(bool wanted, Start&& start) noexcept {
+    if (!wanted) return;
+    GenerateStreamHandle();
+    active = handle != 0 && start();
+  }
+
+  /// Only a message that is open, on a context that was registered when the stream was
+  /// made, takes arguments; a Flush does not ask the context again.
+  template <class Op, class... Args>
+  void LogStream::Pass(Op op, Args const&... args) const noexcept {
+    if (active && registered) (adapter().*op)(handle, args...);
+  }
+
   template <class Op, class... Args>
   LogStream& LogStream::Forward(Op op, Args const&... args) noexcept {
-    if (active) {
-      (adapter().*op)(handle, args...);
+    if (active && registered) {
+      Pass(op, args...);
       MarkArgument();
     }
     return *this;

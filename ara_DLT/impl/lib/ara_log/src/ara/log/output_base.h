@@ -17,6 +17,7 @@
 
 #include "ara/core/span.h"
 #include "ara/core/string_view.h"
+#include "ara/log/adaptive_mutex.h"
 #include "ara/log/common.h"
 #include "tovo/core/flavour.h"
 
@@ -136,7 +137,7 @@ class Open_messages {
   template <class Make, class Reset>
   void start(std::uint32_t handle, Make&& make, Reset&& reset) {
     auto& shard = shard_of(handle);
-    std::lock_guard<std::mutex> lock{shard.mutex};
+    std::lock_guard<Adaptive_mutex> lock{shard.mutex};
     if (shard.open.count(handle) != 0) return;
     if (shard.spare.empty()) {
       shard.open.emplace(handle, make());
@@ -151,7 +152,7 @@ class Open_messages {
 
   bool contains(std::uint32_t handle) {
     auto& shard = shard_of(handle);
-    std::lock_guard<std::mutex> lock{shard.mutex};
+    std::lock_guard<Adaptive_mutex> lock{shard.mutex};
     return shard.open.count(handle) != 0;
   }
 
@@ -159,7 +160,7 @@ class Open_messages {
   template <class Use>
   void with(std::uint32_t handle, Use&& use) {
     auto& shard = shard_of(handle);
-    std::lock_guard<std::mutex> lock{shard.mutex};
+    std::lock_guard<Adaptive_mutex> lock{shard.mutex};
     auto it = shard.open.find(handle);
     if (it != shard.open.end()) use(it->second);
   }
@@ -168,7 +169,7 @@ class Open_messages {
   template <class Finish>
   void finish(std::uint32_t handle, Finish&& done) {
     auto& shard = shard_of(handle);
-    std::lock_guard<std::mutex> lock{shard.mutex};
+    std::lock_guard<Adaptive_mutex> lock{shard.mutex};
     auto node = shard.open.extract(handle);
     if (node.empty()) return;
     done(node.mapped());
@@ -180,7 +181,7 @@ class Open_messages {
   static constexpr std::size_t kSpares = 8;
   using Map = std::map<std::uint32_t, Message>;
   struct alignas(64) Shard {
-    std::mutex mutex;
+    Adaptive_mutex mutex;
     Map open;
     std::vector<typename Map::node_type> spare;
   };

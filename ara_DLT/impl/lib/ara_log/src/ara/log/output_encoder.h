@@ -74,16 +74,16 @@ ORVA_FLAVOUR_NAMESPACE {
     template <class Emit>
     void finish_and_emit(std::uint32_t handle, Emit&& emit) {
       messages_.finish(handle, [&](Dlt_msg& message) {
-        std::lock_guard<std::mutex> lock{mutex_};
+        std::lock_guard<Adaptive_mutex> lock{mutex_};
         message.finish_dlt_log(counter_);
         ++counter_;
         emit(message);
       });
     }
 
-    std::mutex& sink_mutex() noexcept { return mutex_; }
+    Adaptive_mutex& sink_mutex() noexcept { return mutex_; }
     void set_app_id(std::string const& appId) {
-      std::lock_guard<std::mutex> lock{mutex_};
+      std::lock_guard<Adaptive_mutex> lock{mutex_};
       app_id_ = appId;
     }
     /// With the sink mutex already held.
@@ -98,7 +98,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
     std::string app_id_;
     std::uint8_t counter_{0};
-    std::mutex mutex_;
+    Adaptive_mutex mutex_;
     Open_messages<Dlt_msg> messages_;
   };
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -32,7 +32,7 @@ ORVA_FLAVOUR_NAMESPACE {
   OutputFile::~OutputFile() { close(); }
 
   void OutputFile::close() {
-    std::lock_guard<std::mutex> lock{sink_mutex()};
+    std::lock_guard<Adaptive_mutex> lock{sink_mutex()};
     if (file_.is_open()) file_.close();
   }
 
@@ -47,20 +47,28 @@ ORVA_FLAVOUR_NAMESPACE {
   bool OutputFile::enable_local_print() { return true; }
   void OutputFile::disable_remote() {}
 
+  bool OutputFile::write_record(Storage_header const& header, Dlt_msg const& message) {
+    auto& out = *file_.rdbuf();
+    auto const length = message.get_dlt_msg_length();
+    // A usual record goes to the buffer in one piece; a long one in two.
+    if (length <= kShortMessage) {
+      char record[sizeof header + kShortMessage];
+      std::memcpy(record, &header, sizeof header);
+      std::memcpy(record + sizeof header, message.data(), length);
+      auto const size = static_cast<std::streamsize>(sizeof header + length);
+      return out.sputn(record, size) == size;
+    }
+    return out.sputn(reinterpret_cast<char const*>(&header), sizeof header) == sizeof header &&
+           out.sputn(reinterpret_cast<char const*>(message.data()), static_cast<std::streamsize>(length)) ==
+               static_cast<std::streamsize>(length);
+  }
+
   void OutputFile::log_finish(std::uint32_t const& handle) {
     finish_and_emit(handle, [this](Dlt_msg& message) {
       if (!file_.is_open()) return;
       // Straight into the file's buffer; a short write marks the stream bad, as a failed
       // write of the stream itself would, and keeps every later record out.
-      if (file_.good()) {
-        Storage_header const header{ecu_id()};
-        auto const length = static_cast<std::streamsize>(message.get_dlt_msg_length());
-        auto& out = *file_.rdbuf();
-        if (out.sputn(reinterpret_cast<char const*>(&header), sizeof header) != sizeof header ||
-            out.sputn(reinterpret_cast<char const*>(message.data()), length) != length) {
-          file_.setstate(std::ios::badbit);
-        }
-      }
+      if (file_.good() && !write_record(Storage_header{ecu_id()}, message)) file_.setstate(std::ios::badbit);
       if (!file_.good()) {
         std::fputs("Error occured during stream output operation\n", stderr);
         std::fflush(stderr);

@@ -45,6 +45,11 @@ ORVA_FLAVOUR_NAMESPACE {
 
    private:
     static constexpr std::size_t kBufferSize = std::size_t{32} * 1024;
+    static constexpr std::size_t kShortMessage = 240;
+
+    /// Puts the storage header and the message into the file's buffer; false when the
+    /// stream took fewer bytes.
+    bool write_record(Storage_header const& header, Dlt_msg const& message);
 
     std::unique_ptr<char[]> buffer_;
     std::ofstream file_;

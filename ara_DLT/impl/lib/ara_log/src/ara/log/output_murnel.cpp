@@ -7,14 +7,14 @@ ORVA_FLAVOUR_NAMESPACE {
   OutputMurnel::~OutputMurnel() { close(); }
 
   void OutputMurnel::close() {
-    std::lock_guard<std::mutex> lock{sink_mutex()};
+    std::lock_guard<Adaptive_mutex> lock{sink_mutex()};
     if (closed_.exchange(true)) return;
     murnel::unregister_app();
     murnel::exit();
   }
 
   bool OutputMurnel::register_app(std::string const& appId, std::string const& description) {
-    std::lock_guard<std::mutex> lock{sink_mutex()};
+    std::lock_guard<Adaptive_mutex> lock{sink_mutex()};
     set_app_id_locked(appId);
     return murnel::register_app(appId.c_str(), description.c_str());
   }
