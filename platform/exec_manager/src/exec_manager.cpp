@@ -121,49 +121,60 @@ void Exec_manager::run() {
   // After stop(), what has already arrived is still served, then run returns.
   bool stopping = false;
   while (true) {
-    std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}};
-    for (Listener const& listener : m_listeners)
-      fds.push_back({listener.fd, POLLIN, 0});
-    for (auto const& [fd, client] : m_clients) {
-      fds.push_back({fd, static_cast<short>(POLLIN | (client->output.empty() ? 0 : POLLOUT)), 0});
-    }
+    std::vector<pollfd> fds = poll_set();
     int const ready = ::poll(fds.data(), fds.size(), stopping ? 0 : -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       fail("poll");
     }
-    if (fds[0].revents != 0) {
+    bool const woken = fds[0].revents != 0;
+    if (woken) {
       char drained[16];
       while (::read(m_wake[0], drained, sizeof drained) > 0) {
       }
       stopping = true;
     }
-    if (stopping && ready <= (fds[0].revents != 0 ? 1 : 0)) return;
-    for (std::size_t kind = 0; kind < kKinds; ++kind) {
-      if ((fds[kind + 1].revents & POLLIN) != 0) accept_client(kind);
+    if (stopping && ready <= (woken ? 1 : 0)) return;
+    serve(fds);
+  }
+}
+
+std::vector<pollfd> Exec_manager::poll_set() const {
+  // The wake-up pipe, then the listeners in the order of the kinds, then the clients.
+  std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}};
+  for (Listener const& listener : m_listeners)
+    fds.push_back({listener.fd, POLLIN, 0});
+  for (auto const& [fd, client] : m_clients) {
+    fds.push_back({fd, static_cast<short>(POLLIN | (client->output.empty() ? 0 : POLLOUT)), 0});
+  }
+  return fds;
+}
+
+void Exec_manager::serve(std::vector<pollfd> const& fds) {
+  for (std::size_t kind = 0; kind < kKinds; ++kind) {
+    if ((fds[kind + 1].revents & POLLIN) != 0) accept_client(kind);
+  }
+  // Subscriptions first: a client that subscribes and then asks for a change on another
+  // connection gets the notification of that change.
+  for (bool subscribers : {true, false}) {
+    for (std::size_t i = kKinds + 1; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      auto it = m_clients.find(fds[i].fd);
+      if (it == m_clients.end()) continue;
+      Client& client = *it->second;
+      if ((client.kind == kProcessEvents || client.kind == kGroupEvents) != subscribers) continue;
+      bool keep = !client.dropped;
+      if (keep && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) keep = read_client(client);
+      if (keep && (fds[i].revents & POLLOUT) != 0) keep = flush_client(client);
+      if (!keep) client.dropped = true;
     }
-    // Subscriptions first: a client that subscribes and then asks for a change on another
-    // connection gets the notification of that change.
-    for (bool subscribers : {true, false}) {
-      for (std::size_t i = kKinds + 1; i < fds.size(); ++i) {
-        if (fds[i].revents == 0) continue;
-        auto it = m_clients.find(fds[i].fd);
-        if (it == m_clients.end()) continue;
-        Client& client = *it->second;
-        if ((client.kind == kProcessEvents || client.kind == kGroupEvents) != subscribers) continue;
-        bool keep = !client.dropped;
-        if (keep && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) keep = read_client(client);
-        if (keep && (fds[i].revents & POLLOUT) != 0) keep = flush_client(client);
-        if (!keep) client.dropped = true;
-      }
-    }
-    for (auto it = m_clients.begin(); it != m_clients.end();) {
-      if (it->second->dropped) {
-        ::close(it->first);
-        it = m_clients.erase(it);
-      } else {
-        ++it;
-      }
+  }
+  for (auto it = m_clients.begin(); it != m_clients.end();) {
+    if (it->second->dropped) {
+      ::close(it->first);
+      it = m_clients.erase(it);
+    } else {
+      ++it;
     }
   }
 }

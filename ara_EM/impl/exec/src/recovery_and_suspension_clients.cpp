@@ -13,11 +13,12 @@ ORVA_FLAVOUR_NAMESPACE {
     }
   }
 
+  /// The suspension client keeps a failed connection as -1; the deprecated socket-directory
+  /// variable is not looked at for it.
   int connect_or_log(char const* socket_name, char const* prefix) {
     try {
-      return connect_client_socket(socket_name, nullptr);
-    } catch (std::system_error const& e) {
-      log_error(prefix + std::string{e.what()});
+      return connect_logged(socket_name, prefix, /*check_old_dir=*/false);
+    } catch (std::system_error const&) {
       return -1;
     }
   }

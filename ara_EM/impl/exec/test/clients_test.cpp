@@ -171,6 +171,17 @@ TEST_F(Suspension_client, FailsQuietlyWithoutAManager) {
   EXPECT_FALSE(client.confirm_supervision_deactivation(Deactivation_status::kDeactivated));
 }
 
+TEST_F(Suspension_client, IgnoresTheDeprecatedSocketDirectory) {
+  em_test::Temp_dir old_dir;
+  em_test::Fd listener = em_test::listen_at(old_dir.path() + "/handshake_client.0.sock");
+  ::unsetenv("TALV_ORVA_EM_SOCKET_DIR");
+  ::setenv("SOCKET_DIR", old_dir.path().c_str(), 1);
+  Suspension_notify_client client;
+  EXPECT_EQ(std::getenv("TALV_ORVA_EM_SOCKET_DIR"), nullptr);
+  pollfd waiting{listener.get(), POLLIN, 0};
+  EXPECT_EQ(::poll(&waiting, 1, 0), 0);  // nobody connected in the deprecated directory
+}
+
 TEST_F(Manager_test, SuspensionHandShake) {
   Suspension_notify_client client;
   EXPECT_TRUE(client.supervision_deactivation());

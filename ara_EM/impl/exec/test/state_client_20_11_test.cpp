@@ -225,19 +225,29 @@ TEST_F(State_client, PollsAChangeInProgressUntilItIsDone) {
   em_test::Fd listener = listen("state_client.0.sock");
   StateClient client;
   em_test::Fd peer = em_test::accept_one(listener);
-  std::vector<std::string> requests;
-  std::thread manager{[&] {
-    for (char const* reply : {"20\n", "20\n", "100\n"}) {
-      requests.push_back(em_test::read_message(peer.get()));
-      em_test::write_all(peer.get(), std::string{reply} + '\0');
-    }
-  }};
   FunctionGroup machine{"MachineFG"};
   FunctionGroupState on{"On", &machine};
-  auto set = client.SetState(on);
-  EXPECT_EQ(code_of(set), 0);
-  manager.join();
-  EXPECT_THAT(requests, ElementsAre("1001\nMachineFG\nOn\n", "1007\nMachineFG\nOn\n", "1007\nMachineFG\nOn\n"));
+  struct Case {
+    std::vector<char const*> replies;
+    int code;
+  };
+  // An already-in-state reply to a poll is no longer the request's own outcome.
+  Case const cases[] = {{{"20\n", "20\n", "100\n"}, 0}, {{"20\n", "10\n"}, 1}, {{"20\n", "5\n"}, 5}};
+  for (Case const& c : cases) {
+    std::vector<std::string> requests;
+    std::thread manager{[&] {
+      for (char const* reply : c.replies) {
+        requests.push_back(em_test::read_message(peer.get()));
+        em_test::write_all(peer.get(), std::string{reply} + '\0');
+      }
+    }};
+    auto set = client.SetState(on);
+    EXPECT_EQ(code_of(set), c.code) << c.replies.back();
+    manager.join();
+    std::vector<std::string> expected{"1001\nMachineFG\nOn\n"};
+    expected.resize(c.replies.size(), "1007\nMachineFG\nOn\n");
+    EXPECT_EQ(requests, expected) << c.replies.back();
+  }
 }
 
 TEST_F(State_client, MapsErrorRepliesPerRequest) {

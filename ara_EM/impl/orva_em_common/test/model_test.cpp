@@ -118,6 +118,11 @@ TEST(Em_logger, WritesColouredLinesWhenAsked) {
   em_logger()->log_message(ara::log::LogLevel::kDebug, "x.cpp", 1, "too verbose");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\x1b[1;36mfunction_group.cpp/174\x1b[0;35m [Info]\x1b[0m hello\n");
   g_logger.reset();
+  // A logger that is not installed writes nothing, even when called directly.
+  em_log::EM_Logger const uninstalled{ara::log::LogLevel::kInfo, false};
+  testing::internal::CaptureStdout();
+  uninstalled.log_message(ara::log::LogLevel::kInfo, "x.cpp", 1, "nobody installed me");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ::unsetenv("TALV_ORVA_EM_LOG_TO_STDOUT");
   EXPECT_EQ(em_log::to_log_level("WARNING"), ara::log::LogLevel::kWarn);
   EXPECT_THROW(em_log::to_log_level("warning"), std::out_of_range);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 #include "ara/exec/exchange.h"
 #include "client_common.h"
@@ -137,11 +138,16 @@ ORVA_FLAVOUR_NAMESPACE {
     }
   }
 
-  void set_state_task(Socket_ptr const& socket, std::string const& group, std::string const& state,
-                      Promise_ptr<void> const& promise) {
+  /// One step of a state change: the request itself (1001) or a progress poll (1007). While
+  /// the manager answers "in progress" the next poll is queued behind the tasks posted so
+  /// far. An already-in-state reply is kAlreadyInState only for the request itself.
+  template <class Request>
+  void change_state_step(Socket_ptr const& socket, std::string const& group, std::string const& state,
+                         Promise_ptr<void> const& promise) {
+    constexpr bool kIsFirstRequest = std::is_same_v<Request, Message_set_state_request>;
     try {
-      MessageId const answer = message_send_receive_ack(socket->fd(), Message_set_state_request{group, state},
-                                                        kExchangeTimeoutMs, nullptr, nullptr);
+      MessageId const answer =
+          message_send_receive_ack(socket->fd(), Request{group, state}, kExchangeTimeoutMs, nullptr, nullptr);
       if (answer == MessageId::kAcknowledged) {
         promise->set_void_value();
       } else if (answer == MessageId::kInProgress) {
@@ -154,7 +160,11 @@ ORVA_FLAVOUR_NAMESPACE {
     } catch (Execution_manager_invalid_arguments_error const& e) {
       fail(promise, ExecErrc::kInvalidArguments, "State Client error (kInvalidArguments): ", e);
     } catch (Execution_manager_already_in_state_error const& e) {
-      fail(promise, ExecErrc::kAlreadyInState, "State Client error (kAlreadyInState): ", e);
+      if constexpr (kIsFirstRequest) {
+        fail(promise, ExecErrc::kAlreadyInState, "State Client error (kAlreadyInState): ", e);
+      } else {
+        fail(promise, ExecErrc::kGeneralError, "State Client error: ", e);
+      }
     } catch (Execution_manager_cancelled_error const& e) {
       fail(promise, ExecErrc::kCancelled, "State Client error (kCancelled): ", e);
     } catch (Execution_manager_failed_error const& e) {
@@ -172,27 +182,7 @@ ORVA_FLAVOUR_NAMESPACE {
       std::string const& group, std::string const& state,
       Promise_ptr<void> promise) {  // NOLINT(performance-unnecessary-value-param): as the socket
     sleep_between_polls();
-    try {
-      MessageId const answer = message_send_receive_ack(socket->fd(), Message_set_state_request_update{group, state},
-                                                        kExchangeTimeoutMs, nullptr, nullptr);
-      if (answer == MessageId::kAcknowledged) {
-        promise->set_void_value();
-      } else if (answer == MessageId::kInProgress) {
-        StateClientInternal::enqueue(
-            [socket, group, state, promise] { check_set_state_update(socket, group, state, promise); });
-      } else {
-        fail(promise, ExecErrc::kGeneralError,
-             "State Client error: Message_set_state_request_update returned " + std::to_string(to_number(answer)));
-      }
-    } catch (Execution_manager_invalid_arguments_error const& e) {
-      fail(promise, ExecErrc::kInvalidArguments, "State Client error (kInvalidArguments): ", e);
-    } catch (Execution_manager_cancelled_error const& e) {
-      fail(promise, ExecErrc::kCancelled, "State Client error (kCancelled): ", e);
-    } catch (Execution_manager_failed_error const& e) {
-      fail(promise, ExecErrc::kFailed, "State Client error (kFailed): ", e);
-    } catch (std::exception const& e) {
-      fail(promise, ExecErrc::kGeneralError, "State Client error: ", e);
-    }
+    change_state_step<Message_set_state_request_update>(socket, group, state, promise);
   }
 
   StateClient::StateClient() : m_connection{try_connect()} {}
@@ -245,7 +235,7 @@ ORVA_FLAVOUR_NAMESPACE {
       fail(promise, ExecErrc::kInvalidArguments, "State Client error: SetState has incorrect args");
     } else if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
       StateClientInternal::instance().post([socket = m_socket, group_id = group->meta_model_identifier(), id, promise] {
-        set_state_task(socket, group_id, id, promise);
+        change_state_step<Message_set_state_request>(socket, group_id, id, promise);
       });
     }
     return future;

@@ -9,6 +9,8 @@
 // The JSON file: {"function_groups": [{"name": "MachineFG", "states": ["Off", "On"],
 // "initial": "Off"}]}; "initial" defaults to the first state.
 
+#include <poll.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +41,10 @@ class Exec_manager {
     std::string path;
   };
 
+  /// What one round of run() polls.
+  std::vector<pollfd> poll_set() const;
+  /// Accepts, reads and writes what `fds` found ready, then closes the dropped clients.
+  void serve(std::vector<pollfd> const& fds);
   void accept_client(std::size_t kind);
   /// False when the client is to be dropped.
   bool read_client(Client& client);

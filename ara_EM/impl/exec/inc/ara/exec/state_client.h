@@ -56,10 +56,12 @@ ORVA_FLAVOUR_NAMESPACE {
 #if ORVA_FLAVOUR_20_11
   template <class T>
   using Exec_future = tovo::core::Future<T, tovo::core::Error_code>;
+#endif
 
   class State_client_interface {
    public:
     virtual ~State_client_interface() = default;
+#if ORVA_FLAVOUR_20_11
     virtual Exec_future<FunctionGroupStateResult> GetState(FunctionGroup const& group) const = 0;
     virtual Exec_future<void> SetState(FunctionGroupState const& state) const = 0;
     virtual bool suspend_system() = 0;
@@ -67,6 +69,15 @@ ORVA_FLAVOUR_NAMESPACE {
     virtual Exec_future<std::vector<std::string>> GetFunctionGroupStates(std::string const& group) const = 0;
     virtual Exec_future<void> GetInitialMachineStateTransitionResult() const = 0;
     virtual Exec_future<ExecutionErrorEvent> GetExecutionError(FunctionGroup const& group) const = 0;
+#else
+    virtual StateReturnType GetState(std::string const& group, std::string& state) = 0;
+    virtual StateReturnType SetState(std::string const& group, std::string const& state) = 0;
+    virtual StateReturnType GetState(std::string const& group, std::string& state,
+                                     Function_group_state_transition& transition) = 0;
+    virtual bool suspend_system() = 0;
+    virtual StateReturnType GetFunctionGroups(std::vector<std::string>& groups) = 0;
+    virtual StateReturnType GetFunctionGroupStates(std::string const& group, std::vector<std::string>& states) = 0;
+#endif
 
    protected:
     State_client_interface() = default;
@@ -76,19 +87,22 @@ ORVA_FLAVOUR_NAMESPACE {
 
   class StateClient : public State_client_interface {
    public:
-    /// Connects and keeps the outcome; never throws.
+    /// 20-11: connects and keeps the outcome; never throws. 19-03: connects; a failed
+    /// connection throws (std::system_error is logged first).
     StateClient();
     ~StateClient() override;
     StateClient(StateClient const&) = delete;
     StateClient& operator=(StateClient const&) = delete;
 
+    /// Synchronous: the manager's answer to a suspend request; false on any failure.
+    bool suspend_system() override;
+
+#if ORVA_FLAVOUR_20_11
     /// Current state and transition phase of `group`.
     Exec_future<FunctionGroupStateResult> GetState(FunctionGroup const& group) const override;
     /// Asks for `state` in its function group; ready when the manager reports the change
     /// done (while it reports it in progress, the client asks again every 600 ms).
     Exec_future<void> SetState(FunctionGroupState const& state) const override;
-    /// Synchronous: the manager's answer to a suspend request; false on any failure.
-    bool suspend_system() override;
     Exec_future<std::vector<std::string>> GetFunctionGroups() const override;
     Exec_future<std::vector<std::string>> GetFunctionGroupStates(std::string const& group) const override;
     Exec_future<void> GetInitialMachineStateTransitionResult() const override;
@@ -101,38 +115,7 @@ ORVA_FLAVOUR_NAMESPACE {
    private:
     std::shared_ptr<detail::Client_socket> m_socket;
     tovo::core::Result<void, tovo::core::Error_code> m_connection;
-  };
-
-  /// One progress poll of a state change that the manager reported in progress.
-  void check_set_state_update(std::shared_ptr<detail::Client_socket> socket, std::string const& group,
-                              std::string const& state,
-                              std::shared_ptr<tovo::core::Promise<void, tovo::core::Error_code>> promise);
 #else
-  class State_client_interface {
-   public:
-    virtual ~State_client_interface() = default;
-    virtual StateReturnType GetState(std::string const& group, std::string& state) = 0;
-    virtual StateReturnType SetState(std::string const& group, std::string const& state) = 0;
-    virtual StateReturnType GetState(std::string const& group, std::string& state,
-                                     Function_group_state_transition& transition) = 0;
-    virtual bool suspend_system() = 0;
-    virtual StateReturnType GetFunctionGroups(std::vector<std::string>& groups) = 0;
-    virtual StateReturnType GetFunctionGroupStates(std::string const& group, std::vector<std::string>& states) = 0;
-
-   protected:
-    State_client_interface() = default;
-    State_client_interface(State_client_interface const&) = default;
-    State_client_interface& operator=(State_client_interface const&) = default;
-  };
-
-  class StateClient : public State_client_interface {
-   public:
-    /// Connects; a failed connection throws (std::system_error is logged first).
-    StateClient();
-    ~StateClient() override;
-    StateClient(StateClient const&) = delete;
-    StateClient& operator=(StateClient const&) = delete;
-
     /// Empties `state`, then fills it with the current state of `group`.
     StateReturnType GetState(std::string const& group, std::string& state) override;
     /// An answer "in progress" counts as success; nothing more is sent.
@@ -140,13 +123,19 @@ ORVA_FLAVOUR_NAMESPACE {
     /// Leaves its out-parameters unchanged on failure.
     StateReturnType GetState(std::string const& group, std::string& state,
                              Function_group_state_transition& transition) override;
-    bool suspend_system() override;
     StateReturnType GetFunctionGroups(std::vector<std::string>& groups) override;
     StateReturnType GetFunctionGroupStates(std::string const& group, std::vector<std::string>& states) override;
 
    private:
     std::int32_t m_fd{-1};
+#endif
   };
+
+#if ORVA_FLAVOUR_20_11
+  /// One progress poll of a state change that the manager reported in progress.
+  void check_set_state_update(std::shared_ptr<detail::Client_socket> socket, std::string const& group,
+                              std::string const& state,
+                              std::shared_ptr<tovo::core::Promise<void, tovo::core::Error_code>> promise);
 #endif
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::exec
