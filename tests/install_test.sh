@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Installs BUILD_DIR into a temporary prefix, moves the prefix elsewhere, and builds and
 # runs an outside application against it: through find_package(orva) and through
-# pkg-config. Everything happens in one temporary folder, removed at the end.
+# pkg-config. Then it builds the example application of the guides the same way, runs its
+# unit test, and runs it against the installed execution manager. Last it installs the
+# libraries without the stand-ins, as a target would. Everything happens in
+# one temporary folder, removed at the end, with every process that it started.
 # Usage: install_test.sh BUILD_DIR CONSUMER_DIR CXX "CXXFLAGS" "LDFLAGS" [TOOLCHAIN_FILE [EMULATOR...]]
 set -euo pipefail
 build=$1 consumer=$2 cxx=$3 cxxflags=$4 ldflags=$5
 toolchain=${6:-}
 emulator=("${@:7}")
+outside_app=$(cd "$(dirname "$0")/../examples/outside_app" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/orva-install.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+manager=""
+cleanup() {
+  if [[ -n $manager ]]; then kill "$manager" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 run() { echo "+ $*"; "$@"; }
 
 run cmake --install "$build" --prefix "$work/staged" >/dev/null
@@ -24,9 +33,12 @@ package_args() {
     "-Dorva_DIR=$(dirname "$(find "$1" -name orvaConfig.cmake -print -quit)")"
 }
 mapfile -t toolchain_args < <(package_args "$prefix")
-run cmake -S "$consumer" -B "$work/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-  "${toolchain_args[@]}" >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
+configure() {  # configure SOURCE_DIR BUILD_DIR
+  run cmake -S "$1" -B "$2" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+    "${toolchain_args[@]}" >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
+}
+configure "$consumer" "$work/cmake-build"
 run cmake --build "$work/cmake-build"
 for program in consumer_20_11 consumer_19_03 consumer_gtest; do
   run "${emulator[@]}" "$work/cmake-build/$program"
@@ -46,6 +58,30 @@ done
 run "$cxx" -std=c++17 $cxxflags "$consumer/consumer_test.cpp" -o "$work/pc-build/consumer_gtest" \
   $(pkg-config --cflags --libs orva-core-20-11 orva-gmock_main) $ldflags
 run "${emulator[@]}" "$work/pc-build/consumer_gtest"
+
+echo "== the example application of the guides"
+configure "$outside_app" "$work/app-build"
+run cmake --build "$work/app-build"
+run "${emulator[@]}" "$work/app-build/heater_test" --gtest_brief=1
+em_dir=$work/em
+mkdir "$em_dir"
+exec 3< <(exec "${emulator[@]}" "$prefix/bin/orva-exec-manager" --socket-dir "$em_dir")
+manager=$!
+read -r -t 60 -u 3 listening || { echo "the installed execution manager did not start" >&2; exit 1; }
+echo "$listening"
+app_output=$(TALV_ORVA_EM_SOCKET_DIR=$em_dir TALV_ORVA_EM_PROCESS_NAME=heater \
+  TALV_ORVA_GENERAL_CONFIG_PATH=$outside_app TALV_ORVA_DLT_APP_CONFIG_FILE=$outside_app/ara_DLT_am.json \
+  "${emulator[@]}" "$work/app-build/heater") || { echo "$app_output"; echo "the heater failed" >&2; exit 1; }
+echo "$app_output"
+kill "$manager" || { echo "the execution manager ended before it was stopped" >&2; exit 1; }
+manager_output=$(cat <&3)
+manager=""
+echo "$manager_output"
+grep -q "HEAT CTRL .*\[cabin at 19 target 19\]" <<<"$app_output" || { echo "the heater did not reach 19" >&2; exit 1; }
+for said in "hello from heater" "heater reports running" "heater reports terminating"; do
+  grep -qx "exec manager: $said" <<<"$manager_output" || { echo "the manager never heard: $said" >&2; exit 1; }
+done
+
 echo "== without the stand-ins"
 # A target installs the libraries alone; its own relay and configuration parser, of the
 # same names, take the stand-ins' place. Here copies of the stand-ins play the target's.

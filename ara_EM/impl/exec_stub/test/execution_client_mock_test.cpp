@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ara/exec/exec_error_domain.h"
 #include "ara/exec/execution_client_interface_mock.h"
 #include "tovo/core/error_code.h"
 
@@ -51,6 +52,19 @@ TEST(ExecutionClientMock, PassesTheMocksAnswerBack) {
   EXPECT_EQ(client.ReportExecutionState(ExecutionState::kTerminating), ExecutionReturnType::kGeneralError);
 #endif
 }
+
+#if ORVA_TEST_FLAVOUR == 2011
+TEST(ExecutionClientMock, ScriptsTheErrorsOfTheRealClient) {
+  Execution_client_interface_mock mock;
+  ExecutionClient client;
+  EXPECT_CALL(mock, ReportExecutionState(ExecutionState::kRunning))
+      .WillOnce(Return(Report::FromError(MakeErrorCode(ExecErrc::kCommunicationError, 0))));
+  Report const report = client.ReportExecutionState(ExecutionState::kRunning);
+  ASSERT_FALSE(report.HasValue());
+  EXPECT_STREQ(report.Error().Domain().Name(), "Exec");
+  EXPECT_STREQ(report.Error().Message().data(), "Socket communication error!");
+}
+#endif
 
 TEST(ExecutionClientMock, OnlyTheLastMockSeesCallsAndAnyDestructionEndsThem) {
   ExecutionClient client;
