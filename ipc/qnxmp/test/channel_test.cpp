@@ -310,6 +310,37 @@ TEST_F(QnxConnection, PulsesOfItsOwnChannelOrOfADisconnectEndItOthersAreIgnored)
   EXPECT_FALSE(connection->is_connected());
 }
 
+TEST_F(QnxConnection, WrapperErrorsShowThePeerGoneOrFailTheOneOperation) {
+  for (int v : {4, 17, 21, 0, 3, 6, 20}) {
+    Error const error{static_cast<std::uint8_t>(v)};
+    bool const gone = v == 4 || v == 17 || v == 21;
+    for (bool const sending : {true, false}) {
+      status = {};
+      auto connection = make();
+      Connection_error got{};
+      if (sending) {
+        EXPECT_CALL(*wrapper, create_iovs(_)).WillOnce([](auto const&) { return std::make_unique<No_iovs>(); });
+        EXPECT_CALL(*wrapper, send(5, ::testing::An<Iovs const&>(), _, 1)).WillOnce(Return(Void{error}));
+        std::promise<tovo::core::Result<std::size_t, Connection_error>> sent;
+        connection->send(common::allocate_heap(common::Allocation_need{4, 8}).Value(),
+                         [&sent](auto r) { sent.set_value(r); });
+        got = sent.get_future().get().Error();
+      } else {
+        EXPECT_CALL(*wrapper, receive(7, _, _, _)).WillOnce(Return(Receive_result{error}));
+        std::promise<Received_message> answer;
+        connection->receive(64, [&answer](Received_message r) { answer.set_value(std::move(r)); });
+        got = answer.get_future().get().Error();
+      }
+      Connection_error const failed = sending ? Connection_error::send_failed : Connection_error::receive_failed;
+      EXPECT_EQ(got, gone ? Connection_error::disconnected : failed) << v << (sending ? " sending" : " receiving");
+      EXPECT_EQ(connection->is_connected(), !gone) << v;
+      connection.reset();
+      executor->drain();
+      ::testing::Mock::VerifyAndClearExpectations(wrapper.get());
+    }
+  }
+}
+
 TEST_F(QnxConnection, SendHandsTheWrapperTheBuffersOwnBytes) {
   auto buffer = common::allocate_heap(std::vector<common::Allocation_need>{{5, 8}, {7, 8}}).Value();
   std::vector<unsigned char const*> const chunks{buffer.chunks()[0].data(), buffer.chunks()[1].data()};
