@@ -171,7 +171,7 @@ TEST_F(Uds, ListenerWithCredentialsHandsTheFileOver) {
   EXPECT_EQ(file.st_mode & 0777U, 0660U);
   EXPECT_EQ(file.st_uid, getuid());
   EXPECT_EQ(file.st_gid, getgid());
-  EXPECT_DEATH(static_cast<void>(listener->socket(uri, 1, {})), "bound");
+  EXPECT_DEATH(static_cast<void>(listener->socket(uri, 1, {})), "!m_server_socket\\.bound\\(\\)");
   listener.reset();
   EXPECT_FALSE(std::filesystem::exists(path));
 }
