@@ -1,13 +1,17 @@
-// The channels, the name source, the error table and the technology's refusals, against a
-// scripted wrapper.
+// The channels, the name source, the error table, the technology's refusals and the
+// handshake's failures, against a scripted wrapper.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <future>
+#include <mutex>
+#include <vector>
 
 #include "support/thread_executor.h"
+#include "tovo/kiv/ipc/qnxmp/acceptor_qnxmp.h"
 #include "tovo/kiv/ipc/qnxmp/connection_qnxmp.h"
 #include "tovo/kiv/ipc/qnxmp/map_error.h"
 #include "tovo/kiv/ipc/qnxmp/qnx_os_wrapper.h"
@@ -176,6 +180,85 @@ TEST(QnxTechnology, RefusesSizesAndCredentials) {
   EXPECT_TRUE(technology.make_ipc_acceptor(none, common::Uri{"qnxmp:/a"}, 0).HasValue());
 }
 
+// An acceptor and an initiator of a technology over the scripted wrapper; every callback
+// result lands in `results`, in the order the one executor thread ran them.
+struct QnxHandshake : ::testing::Test {
+  std::shared_ptr<Scripted_wrapper> wrapper = std::make_shared<::testing::StrictMock<Scripted_wrapper>>();
+  std::shared_ptr<orva_test::Thread_executor> executor = std::make_shared<orva_test::Thread_executor>(1);
+  Technology technology = make_ipc_technology_qnxmp(wrapper).Value();
+  common::Uri const uri{"qnxmp:/a"};
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<int> results;
+
+  template <class Result>
+  std::function<void(Result)> record() {
+    return [this](Result result) {
+      {
+        std::lock_guard<std::mutex> lock{mutex};
+        results.push_back(result ? -1 : static_cast<int>(result.Error()));
+      }
+      arrived.notify_all();
+    };
+  }
+  void wait_for_results(std::size_t count) {
+    std::unique_lock<std::mutex> lock{mutex};
+    arrived.wait(lock, [this, count] { return results.size() >= count; });
+  }
+  std::vector<int> recorded() {
+    executor->drain();
+    std::lock_guard<std::mutex> lock{mutex};
+    return results;
+  }
+  tovo::core::Result<Qnx_os_wrapper::RX_channel, Error> attached() {
+    return Qnx_os_wrapper::RX_channel{wrapper, std::make_unique<Attach>()};
+  }
+};
+
+TEST_F(QnxHandshake, InitiatorReadsAFailedPublicChannelByItsClass) {
+  for (auto const& [error, expected] : {std::pair{Error{0}, Initiator_error::not_permitted},
+                                        {Error{12}, Initiator_error::not_permitted},
+                                        {Error{13}, Initiator_error::invalid_address},
+                                        {Error{1}, Initiator_error::out_of_resources},
+                                        {Error{14}, Initiator_error::out_of_resources},
+                                        {Error{19}, Initiator_error::out_of_resources}}) {
+    results.clear();
+    EXPECT_CALL(*wrapper, create_tx_channel(uri.string()))
+        .WillOnce(Return(tovo::core::Result<Qnx_os_wrapper::TX_channel, Error>{error}));
+    {
+      auto initiator = technology.make_ipc_initiator(common::Execution_context{executor}, uri).Value();
+      initiator.connect({record<tovo::core::Result<Connection, Initiator_error>>(), nullptr}, {});
+      wait_for_results(1);  // no private channel was attached on the way
+    }
+    EXPECT_EQ(recorded(), std::vector<int>{static_cast<int>(expected)}) << static_cast<int>(error);
+  }
+}
+
+TEST_F(QnxHandshake, AcceptorRetriesAFailedAttachReleasesClientsOnPulsesAndStopsOnAResourceError) {
+  std::promise<void> ended;
+  EXPECT_CALL(*wrapper, create_rx_channel(uri.string()))
+      .WillOnce(Return(tovo::core::Result<Qnx_os_wrapper::RX_channel, Error>{Error{14}}))
+      .WillOnce([this](std::string const&) { return attached(); });
+  EXPECT_CALL(*wrapper, receive(7, ::testing::NotNull(), Acceptor_qnxmp::request_size, _))
+      .WillOnce([](auto, auto, auto, auto&) { return pulse(Pulse::disconnect_kind); })
+      .WillOnce([](auto, auto, auto, auto&) { return pulse(2); })
+      .WillOnce([&ended](auto, auto, auto, auto&) {
+        ended.set_value();
+        return Receive_result{Error{5}};  // out of resources: listening ends
+      });
+  EXPECT_CALL(*wrapper, release_connection(3));
+  EXPECT_CALL(*wrapper, close_rx_channel(_));
+  {
+    auto acceptor = technology.make_ipc_acceptor(common::Execution_context{executor}, uri, 0).Value();
+    Acceptor_Callbacks const callbacks{nullptr, record<tovo::core::Result<Connection, Acceptor_error>>(), nullptr};
+    acceptor.accept(callbacks, {});
+    acceptor.accept(callbacks, {});
+    ended.get_future().wait();
+  }
+  EXPECT_EQ(recorded(), (std::vector<int>{static_cast<int>(Acceptor_error::invalid_address),
+                                          static_cast<int>(Acceptor_error::out_of_resources)}));
+}
+
 // A connection over scripted channels: its receive channel waits on id 7, its send
 // channel is id 5.
 struct QnxConnection : ::testing::Test {
@@ -225,6 +308,37 @@ TEST_F(QnxConnection, PulsesOfItsOwnChannelOrOfADisconnectEndItOthersAreIgnored)
   EXPECT_EQ(answer.get_future().get().Error(), Connection_error::disconnected);
   EXPECT_EQ(status.get_future().get(), std::make_pair(Connection_status::connected, Connection_status::disconnected));
   EXPECT_FALSE(connection->is_connected());
+}
+
+TEST_F(QnxConnection, WrapperErrorsShowThePeerGoneOrFailTheOneOperation) {
+  for (int v : {4, 17, 21, 0, 3, 6, 20}) {
+    Error const error{static_cast<std::uint8_t>(v)};
+    bool const gone = v == 4 || v == 17 || v == 21;
+    for (bool const sending : {true, false}) {
+      status = {};
+      auto connection = make();
+      Connection_error got{};
+      if (sending) {
+        EXPECT_CALL(*wrapper, create_iovs(_)).WillOnce([](auto const&) { return std::make_unique<No_iovs>(); });
+        EXPECT_CALL(*wrapper, send(5, ::testing::An<Iovs const&>(), _, 1)).WillOnce(Return(Void{error}));
+        std::promise<tovo::core::Result<std::size_t, Connection_error>> sent;
+        connection->send(common::allocate_heap(common::Allocation_need{4, 8}).Value(),
+                         [&sent](auto r) { sent.set_value(r); });
+        got = sent.get_future().get().Error();
+      } else {
+        EXPECT_CALL(*wrapper, receive(7, _, _, _)).WillOnce(Return(Receive_result{error}));
+        std::promise<Received_message> answer;
+        connection->receive(64, [&answer](Received_message r) { answer.set_value(std::move(r)); });
+        got = answer.get_future().get().Error();
+      }
+      Connection_error const failed = sending ? Connection_error::send_failed : Connection_error::receive_failed;
+      EXPECT_EQ(got, gone ? Connection_error::disconnected : failed) << v << (sending ? " sending" : " receiving");
+      EXPECT_EQ(connection->is_connected(), !gone) << v;
+      connection.reset();
+      executor->drain();
+      ::testing::Mock::VerifyAndClearExpectations(wrapper.get());
+    }
+  }
 }
 
 TEST_F(QnxConnection, SendHandsTheWrapperTheBuffersOwnBytes) {

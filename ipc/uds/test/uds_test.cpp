@@ -6,12 +6,12 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
 
+#include "support/temp_dir.h"
 #include "tovo/kiv/ipc/uds/client.h"
 #include "tovo/kiv/ipc/uds/listener.h"
 #include "tovo/kiv/ipc/uds/unix_socket_address.h"
@@ -19,26 +19,7 @@
 namespace {
 using namespace tovo::kiv::ipc;
 using namespace tovo::kiv::ipc::uds;
-
-class Temp_dir {
- public:
-  Temp_dir() {
-    char const* base = std::getenv("TMPDIR");
-    std::string pattern = std::string{base != nullptr ? base : "/tmp"} + "/orva_uds.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error{"mkdtemp"};
-    m_path = pattern;
-  }
-  Temp_dir(Temp_dir const&) = delete;
-  Temp_dir& operator=(Temp_dir const&) = delete;
-  ~Temp_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  std::string file(char const* name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
+using orva_test::Temp_dir;
 
 bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
@@ -77,6 +58,36 @@ TEST(UdsAddress, TakesPathsUpTo107BytesAlwaysTerminated) {
   EXPECT_EQ(address.get_sun_path(), std::string(107, 'a'));
   EXPECT_TRUE(address.set_sun_path("/short"));
   EXPECT_EQ(address.get_sun_path(), "/short");  // no tail of the longer path
+}
+
+TEST(UdsListener, ReadsErrorNumbersByFamily) {
+  std::pair<int, Acceptor_error> const table[] = {
+      {ENOENT, Acceptor_error::failed},
+      {EIO, Acceptor_error::failed},
+      {EBADF, Acceptor_error::failed},
+      {ENOTDIR, Acceptor_error::failed},
+      {ECONNABORTED, Acceptor_error::failed},
+      {ETIMEDOUT, Acceptor_error::failed},
+      {EADDRINUSE, Acceptor_error::address_in_use},
+      {ENOMEM, Acceptor_error::out_of_resources},
+      {ENFILE, Acceptor_error::out_of_resources},
+      {EMFILE, Acceptor_error::out_of_resources},
+      {ELOOP, Acceptor_error::out_of_resources},
+      {ENOBUFS, Acceptor_error::out_of_resources},
+      {ENAMETOOLONG, Acceptor_error::invalid_address},
+      {EPERM, Acceptor_error::not_permitted},
+      {EAGAIN, Acceptor_error::not_permitted},
+      {EACCES, Acceptor_error::not_permitted},
+      {EFAULT, Acceptor_error::not_permitted},
+      {EINVAL, Acceptor_error::not_permitted},
+      {EROFS, Acceptor_error::not_permitted},
+      {0, Acceptor_error::failed},
+  };
+  for (auto const& [number, error] : table) {
+    EXPECT_EQ(errno_to_error(number), error) << number;
+    errno = number;
+    EXPECT_EQ(errno_to_error(), error) << number;
+  }
 }
 
 TEST_F(Uds, SendsAndReceivesBothWays) {
@@ -160,7 +171,7 @@ TEST_F(Uds, ListenerWithCredentialsHandsTheFileOver) {
   EXPECT_EQ(file.st_mode & 0777U, 0660U);
   EXPECT_EQ(file.st_uid, getuid());
   EXPECT_EQ(file.st_gid, getgid());
-  EXPECT_DEATH(static_cast<void>(listener->socket(uri, 1, {})), "bound");
+  EXPECT_DEATH(static_cast<void>(listener->socket(uri, 1, {})), "!m_server_socket\\.bound\\(\\)");
   listener.reset();
   EXPECT_FALSE(std::filesystem::exists(path));
 }

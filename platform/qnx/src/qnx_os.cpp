@@ -312,32 +312,7 @@ ORVA_FLAVOUR_NAMESPACE {
         }
         if (fds[1].revents != 0) accept_sender(channel);
         for (std::size_t i = 0; i < idle.size(); ++i) {
-          if (fds[i + 2].revents == 0) continue;
-          std::shared_ptr<Sender> const& sender = idle[i];
-          std::uint64_t length = 0;
-          std::vector<unsigned char> message;
-          bool whole = read_all(sender->socket.get(), &length, sizeof length);
-          if (whole) {
-            try {
-              message.resize(length);
-            } catch (std::bad_alloc const&) {
-              whole = false;
-            }
-          }
-          if (whole) whole = read_all(sender->socket.get(), message.data(), message.size());
-          if (!whole) {
-            if (channel->closed.load()) return failure<Received>(Error::channel_closed);
-            drop_sender(*channel, sender);
-            return Received{std::unique_ptr<Pulse>{std::make_unique<Disconnect_pulse>(sender->id)}};
-          }
-          if (buffer != nullptr) std::memcpy(buffer, message.data(), std::min<std::size_t>(size, message.size()));
-          credentials = sender->credentials;
-          {
-            std::lock_guard<std::mutex> lock{m_mutex};
-            sender->message = std::move(message);
-            m_pending[sender->id] = sender;
-          }
-          return Received{Message{sender->id, static_cast<std::size_t>(length)}};
+          if (fds[i + 2].revents != 0) return take_message(*channel, idle[i], buffer, size, credentials);
         }
       }
     }
@@ -436,6 +411,36 @@ ORVA_FLAVOUR_NAMESPACE {
       }
       ::unlink(address.sun_path);
       return ::bind(fd, generic, sizeof address) == 0;
+    }
+
+    // Reads the message that `sender` has begun and keeps it for reading until the reply. A
+    // sender whose message breaks off is dropped, and its going reported as a disconnect pulse.
+    Result<Received> take_message(Receive_channel& channel, std::shared_ptr<Sender> const& sender, void* buffer,
+                                  std::size_t size, common::POSIX_credentials& credentials) {
+      std::uint64_t length = 0;
+      std::vector<unsigned char> message;
+      if (!read_all(sender->socket.get(), &length, sizeof length) ||
+          !read_body(sender->socket.get(), length, message)) {
+        if (channel.closed.load()) return failure<Received>(Error::channel_closed);
+        drop_sender(channel, sender);
+        return Received{std::unique_ptr<Pulse>{std::make_unique<Disconnect_pulse>(sender->id)}};
+      }
+      if (buffer != nullptr) std::memcpy(buffer, message.data(), std::min<std::size_t>(size, message.size()));
+      credentials = sender->credentials;
+      std::lock_guard<std::mutex> lock{m_mutex};
+      sender->message = std::move(message);
+      m_pending[sender->id] = sender;
+      return Received{Message{sender->id, static_cast<std::size_t>(length)}};
+    }
+
+    // False also when no memory can hold a message of that length.
+    static bool read_body(int fd, std::uint64_t length, std::vector<unsigned char>& message) {
+      try {
+        message.resize(length);
+      } catch (std::bad_alloc const&) {
+        return false;
+      }
+      return read_all(fd, message.data(), message.size());
     }
 
     std::int32_t next_id() noexcept { return m_next_id++; }

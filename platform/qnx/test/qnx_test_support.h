@@ -3,7 +3,6 @@
 // results, and a technology over the platform's wrapper.
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,31 +14,12 @@
 #include <optional>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "support/thread_executor.h"
 #include "tovo/kiv/ipc/qnxmp/qnx_os.h"
 #include "tovo/kiv/ipc/qnxmp/technology_qnxmp.h"
 
 namespace orva_test {
-
-class Temp_dir {
- public:
-  Temp_dir() {
-    char const* base = std::getenv("TMPDIR");
-    std::string pattern = std::string{base != nullptr ? base : "/tmp"} + "/orva_qnx.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error{"mkdtemp"};
-    m_path = pattern;
-  }
-  Temp_dir(Temp_dir const&) = delete;
-  Temp_dir& operator=(Temp_dir const&) = delete;
-  ~Temp_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  std::string const& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
 
 /// Results that callbacks hand over; `pop` waits for the next one (a generous limit turns a
 /// hang into a failure).

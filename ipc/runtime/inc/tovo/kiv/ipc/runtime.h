@@ -76,7 +76,7 @@ class Runtime_impl final : public detail::Runtime_base {
  private:
   Technology* find(common::Uri const& uri);
 
-  std::map<std::string, Technology, std::less<>> m_technologies;
+  std::map<std::string, Technology> m_technologies;
   Token_factory m_token_factory;
   std::shared_ptr<bool> m_alive;
 };

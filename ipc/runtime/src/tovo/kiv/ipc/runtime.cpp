@@ -9,13 +9,9 @@ std::recursive_mutex detail::Runtime_base::m_runtime_mutex;
 namespace {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-template <class T>
-tovo::core::Result<T, Runtime_error> convert(tovo::core::Result<T, Acceptor_error>&& result) {
-  if (result.HasValue()) return std::move(result).Value();
-  return tovo::core::Result<T, Runtime_error>{convert_to_runtime_error(result.Error())};
-}
-template <class T>
-tovo::core::Result<T, Runtime_error> convert(tovo::core::Result<T, Initiator_error>&& result) {
+// A technology's acceptor or initiator, or its error read as a runtime error.
+template <class T, class E>
+tovo::core::Result<T, Runtime_error> convert(tovo::core::Result<T, E>&& result) {
   if (result.HasValue()) return std::move(result).Value();
   return tovo::core::Result<T, Runtime_error>{convert_to_runtime_error(result.Error())};
 }

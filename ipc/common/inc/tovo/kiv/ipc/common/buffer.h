@@ -69,10 +69,7 @@ ORVA_IPC_COMMON_NAMESPACE {
           position_{other.position_},
           index_{other.index_} {}
 
-    reference operator*() const {
-      ORVA_EXPECTS(index_.chunk < count_ && index_.offset < static_cast<std::size_t>(chunks_[index_.chunk].size()));
-      return chunks_[index_.chunk].data()[index_.offset];
-    }
+    reference operator*() const { return get_element(); }
     reference operator[](difference_type n) const { return *(*this + n); }
 
     BufferIterator& operator++() noexcept {
@@ -124,6 +121,10 @@ ORVA_IPC_COMMON_NAMESPACE {
     template <class U>
     friend class BufferIterator;
 
+    reference get_element() const {
+      ORVA_EXPECTS(index_.chunk < count_ && index_.offset < static_cast<std::size_t>(chunks_[index_.chunk].size()));
+      return chunks_[index_.chunk].data()[index_.offset];
+    }
     void set_position(std::int64_t position) noexcept {
       position_ = position;
       index_.set(sums_, count_, position);
@@ -172,10 +173,14 @@ ORVA_IPC_COMMON_NAMESPACE {
     bool empty() const noexcept { return size_ == 0; }
     Chunks const& chunks() const noexcept { return chunks_; }
 
-    iterator begin() const noexcept { return make<iterator>(iterator::IteratorPosition::start); }
-    iterator end() const noexcept { return make<iterator>(iterator::IteratorPosition::end); }
-    const_iterator cbegin() const noexcept { return make<const_iterator>(const_iterator::IteratorPosition::start); }
-    const_iterator cend() const noexcept { return make<const_iterator>(const_iterator::IteratorPosition::end); }
+    iterator begin() const noexcept { return create_iterator<iterator>(iterator::IteratorPosition::start); }
+    iterator end() const noexcept { return create_iterator<iterator>(iterator::IteratorPosition::end); }
+    const_iterator cbegin() const noexcept {
+      return create_iterator<const_iterator>(const_iterator::IteratorPosition::start);
+    }
+    const_iterator cend() const noexcept {
+      return create_iterator<const_iterator>(const_iterator::IteratorPosition::end);
+    }
     reverse_iterator rbegin() const noexcept { return reverse_iterator{end()}; }
     reverse_iterator rend() const noexcept { return reverse_iterator{begin()}; }
     const_reverse_iterator crbegin() const noexcept { return const_reverse_iterator{cend()}; }
@@ -193,7 +198,7 @@ ORVA_IPC_COMMON_NAMESPACE {
 
    private:
     template <class It>
-    It make(typename It::IteratorPosition where) const noexcept {
+    It create_iterator(typename It::IteratorPosition where) const noexcept {
       return It{chunks_.data(), sums_.data(), chunks_.size(), where};
     }
     void release() noexcept;

@@ -34,8 +34,6 @@ class Execution_context {
   void post(Move_only_function<void()> job) const { run(job, &call_post<Move_only_function<void()>>); }
   void dispatch(Move_only_function<void()> job) const { run(job, &call_dispatch<Move_only_function<void()>>); }
 
-  std::shared_ptr<Executor_interface> const& executor() const noexcept { return m_executor; }
-
  private:
   template <class Job>
   static void call_post(Executor_interface& e, Job&& job) {

@@ -65,7 +65,9 @@ ORVA_FLAVOUR_NAMESPACE {
     void on_connection_change(bool connected_at_start);
 
    private:
-    void mark_gone_if(Qnx_os_wrapper_error error, bool& gone);
+    /// `otherwise`, or Connection_error::disconnected when `error` shows the peer gone, which
+    /// leaves the connection disconnected.
+    Connection_error failure(Qnx_os_wrapper_error error, Connection_error otherwise);
 
     std::shared_ptr<Qnx_os_wrapper const> m_wrapper;
     common::Execution_context m_context;

@@ -8,6 +8,7 @@
 #include "tovo/kiv/ipc/common/thread_name.h"
 #include "tovo/kiv/ipc/qnxmp/connection_qnxmp.h"
 #include "tovo/kiv/ipc/qnxmp/map_error.h"
+#include "tovo/kiv/ipc/qnxmp/tracker.h"
 
 namespace tovo::kiv::ipc::qnxmp {
 ORVA_FLAVOUR_NAMESPACE {
@@ -45,14 +46,11 @@ ORVA_FLAVOUR_NAMESPACE {
         m_wrapper{std::move(wrapper)},
         m_technology_tracker{std::move(technology_tracker)},
         m_children_gone{std::make_shared<tovo::core::Promise<void>>()},
-        m_tracker{std::make_shared<common::Final_action>([gone = m_children_gone] { gone->set_void_value(); })},
+        m_tracker{make_tracker(m_children_gone)},
         m_weak_tracker{m_tracker} {}
 
   Acceptor_qnxmp::~Acceptor_qnxmp() {
-    m_tracker.reset();
-    {
-      common::Final_action const wait{[this] { m_children_gone->get_future().wait(); }};
-    }
+    release_and_wait(m_tracker, *m_children_gone);
     if (m_public_channel) m_public_channel->shutdown();
     if (m_listening_thread.joinable()) m_listening_thread.join();
   }

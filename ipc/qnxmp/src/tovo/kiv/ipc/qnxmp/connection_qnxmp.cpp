@@ -59,9 +59,10 @@ ORVA_FLAVOUR_NAMESPACE {
     m_send_channel.shutdown();
   }
 
-  void Connection_qnxmp::mark_gone_if(Error error, bool& gone) {
-    gone = peer_gone(error);
-    if (gone) m_connected.store(false);
+  Connection_error Connection_qnxmp::failure(Error error, Connection_error otherwise) {
+    if (!peer_gone(error)) return otherwise;
+    m_connected.store(false);
+    return Connection_error::disconnected;
   }
 
   void Connection_qnxmp::send(common::Buffer buffer, Send_status_callback callback) {
@@ -72,14 +73,9 @@ ORVA_FLAVOUR_NAMESPACE {
       ORVA_EXPECTS(iovs);
       unsigned char reply = 0;
       auto const sent = m_send_channel.send(*iovs, &reply, 1);
-      tovo::core::Result<std::size_t, Connection_error> result{Connection_error::send_failed};
-      if (!sent) {
-        bool gone = false;
-        mark_gone_if(sent.Error(), gone);
-        if (gone) result = tovo::core::Result<std::size_t, Connection_error>{Connection_error::disconnected};
-      } else if (reply == reply_read_whole) {
-        result = shared->size_bytes();
-      }
+      tovo::core::Result<std::size_t, Connection_error> result{
+          sent ? Connection_error::send_failed : failure(sent.Error(), Connection_error::send_failed)};
+      if (sent && reply == reply_read_whole) result = shared->size_bytes();
       m_context.post(
           common::Move_only_function<void()>{[callback = std::move(callback), result]() { callback(result); }});
     });
@@ -112,11 +108,7 @@ ORVA_FLAVOUR_NAMESPACE {
     common::POSIX_credentials sender{};
     auto const received = m_receive_channel.receive(scratch.empty() ? nullptr : scratch.data(), scratch.size(),
                                                     create_on_pulse(), sender);
-    if (!received) {
-      bool gone = false;
-      mark_gone_if(received.Error(), gone);
-      return Buffer_result{gone ? Connection_error::disconnected : Connection_error::receive_failed};
-    }
+    if (!received) return Buffer_result{failure(received.Error(), Connection_error::receive_failed)};
     {
       std::lock_guard<std::mutex> lock{m_peer_mutex};
       m_peer_credentials = sender;
@@ -137,20 +129,12 @@ ORVA_FLAVOUR_NAMESPACE {
       if (!buffer) return Buffer_result{Connection_error::message_too_large};
       auto const& chunk = buffer.Value().chunks().front();
       auto const read = m_receive_channel.read(receive_id, chunk.data(), length, 0);
-      if (!read) {
-        bool gone = false;
-        mark_gone_if(read.Error(), gone);
-        return Buffer_result{gone ? Connection_error::disconnected : Connection_error::receive_failed};
-      }
+      if (!read) return Buffer_result{failure(read.Error(), Connection_error::receive_failed)};
       if (read.Value() != buffer.Value().size_bytes()) return Buffer_result{Connection_error::receive_failed};
       reply_byte = reply_read_whole;
       result = std::move(buffer).Value();
     }
-    if (!replied) {
-      bool gone = false;
-      mark_gone_if(replied.Error(), gone);
-      return Buffer_result{gone ? Connection_error::disconnected : Connection_error::receive_failed};
-    }
+    if (!replied) return Buffer_result{failure(replied.Error(), Connection_error::receive_failed)};
     return result;
   }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "tovo/kiv/ipc/qnxmp/connection_qnxmp.h"
+#include "tovo/kiv/ipc/qnxmp/tracker.h"
 
 namespace tovo::kiv::ipc::qnxmp {
 ORVA_FLAVOUR_NAMESPACE {
@@ -34,13 +35,10 @@ ORVA_FLAVOUR_NAMESPACE {
         m_busy{std::make_shared<bool>(false)},
         m_names{std::move(names)},
         m_tracker_released{std::make_shared<tovo::core::Promise<void>>()},
-        m_tracker{std::make_shared<common::Final_action>([done = m_tracker_released] { done->set_void_value(); })} {}
+        m_tracker{make_tracker(m_tracker_released)} {}
 
   Initiator_qnxmp::~Initiator_qnxmp() {
-    m_tracker.reset();
-    {
-      common::Final_action const wait{[this] { m_tracker_released->get_future().wait(); }};
-    }
+    release_and_wait(m_tracker, *m_tracker_released);
     m_worker.wait();
   }
 

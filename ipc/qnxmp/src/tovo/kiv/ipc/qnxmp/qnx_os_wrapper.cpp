@@ -115,13 +115,13 @@ tovo::core::Result<void, Error> Qnx_os_wrapper::RX_channel::reply(std::int32_t r
 
 void Qnx_os_wrapper::RX_channel::shutdown() {
   if (!m_attach_point) return;
-  auto [attach_point, wrapper] = lock_construct_rx_essentials([this] {
+  auto [attach_point, os_wrapper] = lock_construct_rx_essentials([this] {
     auto attach = m_attach_point->move_locked();
     return Essentials{std::move(attach), m_qnx_os_wrapper->move_locked()};
   });
   if (attach_point) {
-    ORVA_EXPECTS(nullptr != wrapper);
-    wrapper->close_rx_channel(*attach_point);
+    ORVA_EXPECTS(nullptr != os_wrapper);
+    os_wrapper->close_rx_channel(*attach_point);
   }
 }
 

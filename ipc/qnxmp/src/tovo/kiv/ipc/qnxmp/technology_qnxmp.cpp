@@ -2,6 +2,7 @@
 
 #include "tovo/kiv/ipc/qnxmp/acceptor_qnxmp.h"
 #include "tovo/kiv/ipc/qnxmp/initiator_qnxmp.h"
+#include "tovo/kiv/ipc/qnxmp/tracker.h"
 
 namespace tovo::kiv::ipc::qnxmp {
 ORVA_FLAVOUR_NAMESPACE {
@@ -12,13 +13,10 @@ ORVA_FLAVOUR_NAMESPACE {
   Technology_qnxmp::Technology_qnxmp(std::shared_ptr<Qnx_os_wrapper> wrapper)
       : m_wrapper{std::move(wrapper)},
         m_children_gone{std::make_shared<tovo::core::Promise<void>>()},
-        m_children{std::make_shared<common::Final_action>([gone = m_children_gone] { gone->set_void_value(); })},
+        m_children{make_tracker(m_children_gone)},
         m_names{std::make_shared<Qnxmp_uuid>()} {}
 
-  Technology_qnxmp::~Technology_qnxmp() {
-    m_children.reset();
-    common::Final_action const wait{[this] { m_children_gone->get_future().wait(); }};
-  }
+  Technology_qnxmp::~Technology_qnxmp() { release_and_wait(m_children, *m_children_gone); }
 
   tovo::core::Result<Acceptor, Acceptor_error> Technology_qnxmp::make_ipc_acceptor(
       common::Execution_context, common::Uri, common::POSIX_credentials, std::size_t size) {

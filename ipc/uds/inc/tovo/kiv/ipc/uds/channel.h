@@ -65,6 +65,6 @@ using Channel_factory = std::function<tovo::core::Result<Channel, Connection_err
 
 /// Takes the socket over (it is closed on failure too). Connection_error::not_permitted
 /// when the process is out of descriptors.
-tovo::core::Result<Channel, Connection_error> create_channel(int socket, Factory const& factory);
+tovo::core::Result<Channel, Connection_error> create_channel(int socket_id, Factory const& factory);
 
 }  // namespace tovo::kiv::ipc::uds

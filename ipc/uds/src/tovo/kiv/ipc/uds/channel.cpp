@@ -97,11 +97,11 @@ class Channel_impl final : public detail::Channel_base {
 };
 }  // namespace
 
-tovo::core::Result<Channel, Connection_error> create_channel(int socket, Factory const& factory) {
+tovo::core::Result<Channel, Connection_error> create_channel(int socket_id, Factory const& factory) {
   using Made = tovo::core::Result<Channel, Connection_error>;
-  ORVA_EXPECTS(socket >= 0);
-  auto failed = [socket](int error) {
-    tovo::osal::posix::close(socket);
+  ORVA_EXPECTS(socket_id >= 0);
+  auto failed = [socket_id](int error) {
+    tovo::osal::posix::close(socket_id);
     ORVA_EXPECTS(error == ENFILE || error == EMFILE);
     return Made{Connection_error::not_permitted};
   };
@@ -109,7 +109,7 @@ tovo::core::Result<Channel, Connection_error> create_channel(int socket, Factory
   if (!receive) return failed(receive.Error());
   auto send = factory();
   if (!send) return failed(send.Error());
-  return Channel{std::make_unique<Channel_impl>(socket, std::move(receive).Value(), std::move(send).Value())};
+  return Channel{std::make_unique<Channel_impl>(socket_id, std::move(receive).Value(), std::move(send).Value())};
 }
 
 }  // namespace tovo::kiv::ipc::uds

@@ -49,14 +49,14 @@ class Listener_impl final : public detail::Listener_base {
   Listener_impl& operator=(Listener_impl const&) = delete;
   ~Listener_impl() override {
     m_ptr.reset();
-    if (m_fd != -1) tovo::osal::posix::close(m_fd);
-    if (!m_path.empty()) tovo::osal::posix::unlink(m_path.c_str());
+    if (m_server_socket.m_fd != -1) tovo::osal::posix::close(m_server_socket.m_fd);
+    if (m_server_socket.bound()) tovo::osal::posix::unlink(m_server_socket.m_path.c_str());
   }
 
   tovo::core::Result<Stop_function, Acceptor_error> socket(
       Uri const& uri, std::size_t backlog, ara::core::Optional<common::POSIX_credentials> credentials) override {
     using Made = tovo::core::Result<Stop_function, Acceptor_error>;
-    ORVA_EXPECTS(!bound());
+    ORVA_EXPECTS(!m_server_socket.bound());
     UnixSocketAddress address;
     if (!address.set_sun_path(uri.remainder())) return Made{Acceptor_error::invalid_address};
     auto pair = m_handler_factory();
@@ -82,21 +82,21 @@ class Listener_impl final : public detail::Listener_base {
     }
     int const limited = backlog > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(backlog);
     if (tovo::osal::posix::listen(fd, limited) != 0) return fail();
-    m_fd = fd;
-    m_path = std::move(path);
+    m_server_socket = Server_socket{fd, std::move(path)};
     return Stop_function{[stop = std::move(stop)]() mutable { stop.stop_check_socket_event(); }};
   }
 
   tovo::core::Result<Channel, Acceptor_error> accept() override {
     using Made = tovo::core::Result<Channel, Acceptor_error>;
-    ORVA_EXPECTS(bound() && m_fd != -1 && m_ptr);
-    if (tovo::osal::posix::fcntl(m_fd, F_SETFL, O_NONBLOCK) != 0) return Made{errno_to_error()};
+    ORVA_EXPECTS(m_server_socket.bound() && m_server_socket.m_fd != -1 && m_ptr);
+    int const fd = m_server_socket.m_fd;
+    if (tovo::osal::posix::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) return Made{errno_to_error()};
     int accepted = -1;
     for (;;) {
-      if (!m_ptr->check_socket_event(m_fd, Socket_event_handler::Event_flags::readable)) {
+      if (!m_ptr->check_socket_event(fd, Socket_event_handler::Event_flags::readable)) {
         return Made{Acceptor_error::failed};
       }
-      accepted = tovo::osal::posix::accept(m_fd, nullptr, nullptr);
+      accepted = tovo::osal::posix::accept(fd, nullptr, nullptr);
       if (accepted >= 0) break;
       if (errno != EAGAIN) return Made{errno_to_error()};
     }
@@ -112,12 +112,16 @@ class Listener_impl final : public detail::Listener_base {
   }
 
  private:
-  bool bound() const noexcept { return !m_path.empty(); }
+  // The listening socket and the path it is bound to.
+  struct Server_socket {
+    int m_fd{-1};
+    std::string m_path;  ///< empty while not bound
+    bool bound() const noexcept { return !m_path.empty(); }
+  };
 
   Channel_factory m_channel_factory;
   Factory m_handler_factory;
-  int m_fd{-1};
-  std::string m_path;
+  Server_socket m_server_socket;
   std::optional<Socket_event_handler> m_ptr;
 };
 }  // namespace
