@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "tovo/core/detail/unique_fd.h"
+
 namespace orva_bench {
 
 /// A new directory under $TMPDIR (else /tmp), removed with all it holds when destroyed.
@@ -39,28 +41,6 @@ class Temp_dir {
 };
 
 /// Owns a descriptor and closes it when destroyed; a negative one is none.
-class Fd {
- public:
-  explicit Fd(int fd = -1) noexcept : m_fd{fd} {}
-  Fd(Fd&& other) noexcept : m_fd{std::exchange(other.m_fd, -1)} {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      close();
-      m_fd = std::exchange(other.m_fd, -1);
-    }
-    return *this;
-  }
-  Fd(Fd const&) = delete;
-  Fd& operator=(Fd const&) = delete;
-  ~Fd() { close(); }
-  int get() const noexcept { return m_fd; }
-
- private:
-  void close() noexcept {
-    if (m_fd >= 0) static_cast<void>(::close(m_fd));
-    m_fd = -1;
-  }
-  int m_fd;
-};
+using Fd = tovo::core::detail::Unique_fd;
 
 }  // namespace orva_bench
