@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
 
 #include <cstring>
@@ -26,8 +27,11 @@ class Acknowledging_peer {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
-    ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(listener_.get(), 4);
+    if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener_.get(), 4) != 0) {
+      std::perror("exec_bench: bind or listen");
+      std::abort();
+    }
     ::setenv("TALV_ORVA_EM_SOCKET_DIR", dir_.path().c_str(), 1);
     ::setenv("TALV_ORVA_EM_PROCESS_NAME", "bench", 1);
   }
@@ -56,7 +60,10 @@ class Acknowledging_peer {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path_.c_str(), sizeof(address.sun_path) - 1);
-    ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+      std::perror("exec_bench: connect");
+      std::abort();
+    }
     return fd;
   }
 
@@ -72,7 +79,7 @@ void report_state_ours(benchmark::State& state) {
   std::thread connecting{[&peer] { peer.serve_next(); }};
   ara::exec::ExecutionClient client;
   connecting.join();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     auto result = client.ReportExecutionState(ara::exec::ExecutionState::kRunning);
     if (!result) state.SkipWithError("report failed");
   }
@@ -85,7 +92,7 @@ void report_state_yardstick(benchmark::State& state) {
   peer.serve_next();
   static char const report[] = "4001\n0\n";
   char reply[4096];
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     ::send(fd, report, sizeof report, MSG_NOSIGNAL);
     pollfd entry{fd, POLLIN, 0};
     ::poll(&entry, 1, 10000);

@@ -71,7 +71,7 @@ void uds_round_trip_ours(benchmark::State& state) {
   Uds_pair pair;
   std::vector<unsigned char> message(64, 'm');
   ipc::uds::Bytes const bytes{message.data(), 64};
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     static_cast<void>(pair.client->send(bytes));
     auto const there = pair.server->receive(64);
     static_cast<void>(pair.server->send(bytes));
@@ -84,7 +84,7 @@ void uds_round_trip_yardstick(benchmark::State& state) {
   Bare_pair pair;
   std::vector<unsigned char> message(64, 'm');
   std::vector<std::uint8_t> into;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     Bare_pair::send(pair.fds[0], message.data(), 64);
     Bare_pair::receive(pair.fds[1], into, 64);
     Bare_pair::send(pair.fds[1], message.data(), 64);
@@ -97,7 +97,7 @@ constexpr std::size_t transfer = 64U << 10U;
 void uds_transfer_ours(benchmark::State& state) {
   Uds_pair pair;
   std::vector<unsigned char> message(transfer, 't');
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::size_t sent = 0;
     std::size_t received = 0;
     while (received < transfer) {
@@ -115,7 +115,7 @@ void uds_transfer_yardstick(benchmark::State& state) {
   Bare_pair pair;
   std::vector<unsigned char> message(transfer, 't');
   std::vector<std::uint8_t> into;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::size_t sent = 0;
     std::size_t received = 0;
     while (received < transfer) {
@@ -161,7 +161,7 @@ void qnx_message_ours(benchmark::State& state) {
       ++finished;
       done.notify_one();
     };
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
       auto buffer = client.allocate(ipc::common::Allocation_need{64, 8}).Value();
       server.receive(64, [&finish](auto) { finish(); });
       client.send(std::move(buffer), [&finish](auto) { finish(); });
@@ -191,7 +191,7 @@ void qnx_message_yardstick(benchmark::State& state) {
     }
   }};
   std::vector<unsigned char> message(64, 'q');
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     unsigned char reply = 1;
     static_cast<void>(tx.send(message.data(), message.size(), &reply, 1));
     benchmark::DoNotOptimize(reply);
