@@ -30,7 +30,7 @@ std::vector<std::uint8_t> const& data() {
 
 void crc32p4_64k_ours(benchmark::State& state) {
   auto const& bytes = data();
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+  for ([[maybe_unused]] auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     benchmark::DoNotOptimize(SCrc_CalculateCRC32P4(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, true));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -38,7 +38,7 @@ void crc32p4_64k_ours(benchmark::State& state) {
 
 void crc32p4_64k_yardstick(benchmark::State& state) {
   auto const& bytes = data();
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+  for ([[maybe_unused]] auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     benchmark::DoNotOptimize(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));

@@ -19,12 +19,12 @@ Close libc_close() {
 }
 
 void interposer_close_ours(benchmark::State& state) {
-  for (auto _ : state)
+  for ([[maybe_unused]] auto _ : state)
     benchmark::DoNotOptimize(::close(-1));  // bound to the interposer
 }
 void interposer_close_yardstick(benchmark::State& state) {
   Close const direct = libc_close();
-  for (auto _ : state)
+  for ([[maybe_unused]] auto _ : state)
     benchmark::DoNotOptimize(direct(-1));
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../ipc/common/test/support/thread_executor.h"
+#include "bench_support.h"
 #include "tovo/kiv/ipc/qnxmp/qnx_os.h"
 #include "tovo/kiv/ipc/qnxmp/technology_qnxmp.h"
 #include "tovo/kiv/ipc/uds/client.h"
@@ -24,24 +25,9 @@
 namespace {
 namespace ipc = tovo::kiv::ipc;
 
-struct Temp_dir {
-  Temp_dir() {
-    char const* base = std::getenv("TMPDIR");
-    path = std::string{base != nullptr ? base : "/tmp"} + "/orva_bench.XXXXXX";
-    if (::mkdtemp(path.data()) == nullptr) std::abort();
-  }
-  Temp_dir(Temp_dir const&) = delete;
-  Temp_dir& operator=(Temp_dir const&) = delete;
-  ~Temp_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
 // A connected pair of Unix-domain stream sockets made the way the channels are.
 struct Uds_pair {
-  Temp_dir dir;
+  orva_bench::Temp_dir dir{"orva_bench"};
   std::unique_ptr<ipc::uds::detail::Listener_base> listener =
       ipc::uds::create_listener(ipc::uds::create_channel, ipc::uds::create_socket_event_handler);
   std::optional<ipc::common::Move_only_function<void()>> stop;
@@ -49,7 +35,7 @@ struct Uds_pair {
   std::optional<ipc::uds::Channel> server;
 
   Uds_pair() {
-    ipc::common::Uri const uri{"uds:" + dir.path + "/s"};
+    ipc::common::Uri const uri{"uds:" + dir.path() + "/s"};
     stop.emplace(listener->socket(uri, 1, {}).Value());
     auto connector = ipc::uds::create_client(ipc::uds::create_channel);
     static_cast<void>(connector->socket());
@@ -61,12 +47,11 @@ struct Uds_pair {
 // Bare sockets: a socket pair, non-blocking, waited on with poll as the channel does.
 struct Bare_pair {
   int fds[2] = {-1, -1};
-  Bare_pair() { ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds); }
-  Bare_pair(Bare_pair const&) = delete;
-  Bare_pair& operator=(Bare_pair const&) = delete;
-  ~Bare_pair() {
-    ::close(fds[0]);
-    ::close(fds[1]);
+  orva_bench::Fd owners[2];
+  Bare_pair() {
+    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds);
+    owners[0] = orva_bench::Fd{fds[0]};
+    owners[1] = orva_bench::Fd{fds[1]};
   }
   static void send(int fd, unsigned char const* data, std::size_t size) {
     pollfd p{fd, POLLOUT, 0};
@@ -86,7 +71,7 @@ void uds_round_trip_ours(benchmark::State& state) {
   Uds_pair pair;
   std::vector<unsigned char> message(64, 'm');
   ipc::uds::Bytes const bytes{message.data(), 64};
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     static_cast<void>(pair.client->send(bytes));
     auto const there = pair.server->receive(64);
     static_cast<void>(pair.server->send(bytes));
@@ -99,7 +84,7 @@ void uds_round_trip_yardstick(benchmark::State& state) {
   Bare_pair pair;
   std::vector<unsigned char> message(64, 'm');
   std::vector<std::uint8_t> into;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     Bare_pair::send(pair.fds[0], message.data(), 64);
     Bare_pair::receive(pair.fds[1], into, 64);
     Bare_pair::send(pair.fds[1], message.data(), 64);
@@ -112,7 +97,7 @@ constexpr std::size_t transfer = 64U << 10U;
 void uds_transfer_ours(benchmark::State& state) {
   Uds_pair pair;
   std::vector<unsigned char> message(transfer, 't');
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::size_t sent = 0;
     std::size_t received = 0;
     while (received < transfer) {
@@ -130,7 +115,7 @@ void uds_transfer_yardstick(benchmark::State& state) {
   Bare_pair pair;
   std::vector<unsigned char> message(transfer, 't');
   std::vector<std::uint8_t> into;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::size_t sent = 0;
     std::size_t received = 0;
     while (received < transfer) {
@@ -147,10 +132,10 @@ void uds_transfer_yardstick(benchmark::State& state) {
 }
 
 void qnx_message_ours(benchmark::State& state) {
-  Temp_dir dir;
+  orva_bench::Temp_dir const dir{"orva_bench"};
   auto executor = std::make_shared<orva_test::Thread_executor>(1);
   ipc::common::Execution_context const context{executor};
-  auto technology = ipc::qnxmp::make_ipc_technology_qnxmp(ipc::qnxmp::make_qnx_os_wrapper(dir.path)).Value();
+  auto technology = ipc::qnxmp::make_ipc_technology_qnxmp(ipc::qnxmp::make_qnx_os_wrapper(dir.path())).Value();
   ipc::common::Uri const uri{"qnxmp:/bench"};
   auto acceptor = technology.make_ipc_acceptor(context, uri, 0).Value();
   std::promise<ipc::Connection> accepted;
@@ -176,7 +161,7 @@ void qnx_message_ours(benchmark::State& state) {
       ++finished;
       done.notify_one();
     };
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
       auto buffer = client.allocate(ipc::common::Allocation_need{64, 8}).Value();
       server.receive(64, [&finish](auto) { finish(); });
       client.send(std::move(buffer), [&finish](auto) { finish(); });
@@ -188,8 +173,8 @@ void qnx_message_ours(benchmark::State& state) {
 }
 
 void qnx_message_yardstick(benchmark::State& state) {
-  Temp_dir dir;
-  auto wrapper = ipc::qnxmp::make_qnx_os_wrapper(dir.path);
+  orva_bench::Temp_dir const dir{"orva_bench"};
+  auto wrapper = ipc::qnxmp::make_qnx_os_wrapper(dir.path());
   auto rx = wrapper->create_rx_channel("bench").Value();
   auto tx = wrapper->create_tx_channel("bench").Value();
   std::thread receiver{[&rx] {
@@ -206,7 +191,7 @@ void qnx_message_yardstick(benchmark::State& state) {
     }
   }};
   std::vector<unsigned char> message(64, 'q');
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     unsigned char reply = 1;
     static_cast<void>(tx.send(message.data(), message.size(), &reply, 1));
     benchmark::DoNotOptimize(reply);

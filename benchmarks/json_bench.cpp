@@ -36,7 +36,7 @@ void counted_release(void* p) noexcept {
 std::string const& document_text() {
   static std::string const text = [] {
     nlohmann::json services = nlohmann::json::array();
-    for (int i = 0; services.dump().size() < 1024 * 1024; ++i) {
+    for (int i = 0; services.dump().size() < std::size_t{1024} * 1024; ++i) {
       services.push_back({{"name", "service_" + std::to_string(i)},
                           {"instance", i},
                           {"ratio", i * 0.25},
@@ -51,7 +51,7 @@ std::string const& document_text() {
 template <class Parse>
 void parse_time(benchmark::State& state, Parse parse) {
   auto const& text = document_text();
-  for (auto _ : state)
+  for ([[maybe_unused]] auto _ : state)
     benchmark::DoNotOptimize(parse(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -61,7 +61,7 @@ void parse_time(benchmark::State& state, Parse parse) {
 template <class Parse>
 void parse_peak_memory(benchmark::State& state, Parse parse) {
   auto const& text = document_text();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     auto const base = heap_in_use;
     heap_peak = base;
     {

@@ -56,28 +56,28 @@ spdlog::logger& yardstick() {
 void message_ours(benchmark::State& state) {
   auto& logger = ours();
   std::uint32_t n = 0;
-  for (auto _ : state)
+  for ([[maybe_unused]] auto _ : state)
     logger.LogInfo() << "short text" << n++ << 2.5;
 }
 
 void message_yardstick(benchmark::State& state) {
   auto& logger = yardstick();
   std::uint32_t n = 0;
-  for (auto _ : state)
+  for ([[maybe_unused]] auto _ : state)
     logger.info("short text {} {}", n++, 2.5);
 }
 
 void disabled_ours(benchmark::State& state) {
   auto& logger = ours();
   std::uint32_t n = 0;
-  for (auto _ : state)
+  for ([[maybe_unused]] auto _ : state)
     logger.LogDebug() << "short text" << n++ << 2.5;
 }
 
 void disabled_yardstick(benchmark::State& state) {
   auto& logger = yardstick();
   std::uint32_t n = 0;
-  for (auto _ : state)
+  for ([[maybe_unused]] auto _ : state)
     logger.debug("short text {} {}", n++, 2.5);
 }
 

@@ -9,11 +9,11 @@
 namespace {
 
 void forwarder_close_ours(benchmark::State& state) {
-  for (auto _ : state)
+  for ([[maybe_unused]] auto _ : state)
     benchmark::DoNotOptimize(tovo::osal::posix::close(-1));
 }
 void forwarder_close_yardstick(benchmark::State& state) {
-  for (auto _ : state)
+  for ([[maybe_unused]] auto _ : state)
     benchmark::DoNotOptimize(::close(-1));
 }
 

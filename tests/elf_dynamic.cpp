@@ -35,17 +35,9 @@ bool host_is_little_endian() {
   return first == 1;
 }
 
-}  // namespace
-
-bool read_elf_dynamic(std::string const& path, Elf_dynamic& out, std::string& error) {
-  std::ifstream stream{path, std::ios::binary};
-  if (!stream) {
-    error = "cannot open " + path;
-    return false;
-  }
-  std::vector<char> const file{std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
-
-  Elf64_Ehdr header{};
+/// The file header, if `file` is a 64-bit ELF file of this machine's byte order whose
+/// section headers have the size this program knows.
+bool read_header(std::vector<char> const& file, std::string const& path, Elf64_Ehdr& header, std::string& error) {
   if (!read_at(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
     error = path + " is not an ELF file";
     return false;
@@ -59,6 +51,50 @@ bool read_elf_dynamic(std::string const& path, Elf_dynamic& out, std::string& er
     error = path + " has section headers of an unexpected size";
     return false;
   }
+  return true;
+}
+
+/// Adds the SONAME and NEEDED entries of the dynamic section `section` to `out`.
+bool read_dynamic_section(std::vector<char> const& file, std::string const& path, Elf64_Ehdr const& header,
+                          Elf64_Shdr const& section, Elf_dynamic& out, std::string& error) {
+  Elf64_Shdr strings{};
+  if (!read_at(file, header.e_shoff + section.sh_link * sizeof(Elf64_Shdr), strings)) {
+    error = path + ": the dynamic section's string table lies outside the file";
+    return false;
+  }
+  for (std::size_t at = 0; at + sizeof(Elf64_Dyn) <= section.sh_size; at += sizeof(Elf64_Dyn)) {
+    Elf64_Dyn entry{};
+    if (!read_at(file, section.sh_offset + at, entry)) {
+      error = path + ": the dynamic section lies outside the file";
+      return false;
+    }
+    if (entry.d_tag == DT_NULL) break;
+    if (entry.d_tag != DT_NEEDED && entry.d_tag != DT_SONAME) continue;
+    std::string text;
+    if (!read_string(file, strings.sh_offset, strings.sh_size, entry.d_un.d_val, text)) {
+      error = path + ": a dynamic entry names text outside its string table";
+      return false;
+    }
+    if (entry.d_tag == DT_SONAME) {
+      out.soname = text;
+    } else {
+      out.needed.push_back(text);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_elf_dynamic(std::string const& path, Elf_dynamic& out, std::string& error) {
+  std::ifstream stream{path, std::ios::binary};
+  if (!stream) {
+    error = "cannot open " + path;
+    return false;
+  }
+  std::vector<char> const file{std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
+  Elf64_Ehdr header{};
+  if (!read_header(file, path, header, error)) return false;
 
   out = {};
   bool found = false;
@@ -69,31 +105,8 @@ bool read_elf_dynamic(std::string const& path, Elf_dynamic& out, std::string& er
       return false;
     }
     if (section.sh_type != SHT_DYNAMIC) continue;
-    Elf64_Shdr strings{};
-    if (!read_at(file, header.e_shoff + section.sh_link * sizeof(Elf64_Shdr), strings)) {
-      error = path + ": the dynamic section's string table lies outside the file";
-      return false;
-    }
     found = true;
-    for (std::size_t at = 0; at + sizeof(Elf64_Dyn) <= section.sh_size; at += sizeof(Elf64_Dyn)) {
-      Elf64_Dyn entry{};
-      if (!read_at(file, section.sh_offset + at, entry)) {
-        error = path + ": the dynamic section lies outside the file";
-        return false;
-      }
-      if (entry.d_tag == DT_NULL) break;
-      if (entry.d_tag != DT_NEEDED && entry.d_tag != DT_SONAME) continue;
-      std::string text;
-      if (!read_string(file, strings.sh_offset, strings.sh_size, entry.d_un.d_val, text)) {
-        error = path + ": a dynamic entry names text outside its string table";
-        return false;
-      }
-      if (entry.d_tag == DT_SONAME) {
-        out.soname = text;
-      } else {
-        out.needed.push_back(text);
-      }
-    }
+    if (!read_dynamic_section(file, path, header, section, out, error)) return false;
   }
   if (!found) {
     error = path + " has no dynamic section";

@@ -2,6 +2,7 @@
 // An error domain of the tests' own, made from the headers alone.
 
 #include "ara/core/exception.h"
+#include "tovo/core/detail/error_domain_parts.h"
 #include "tovo/core/error_code.h"
 #include "tovo/core/throw_or_terminate.h"
 
@@ -27,7 +28,7 @@ class TestErrorDomain final : public tovo::core::ErrorDomain {
 inline constexpr TestErrorDomain test_domain;
 
 inline tovo::core::Error_code MakeErrorCode(TestErrc code, tovo::core::ErrorDomain::SupportDataType data) noexcept {
-  return {static_cast<std::int32_t>(code), test_domain, data};
+  return tovo::core::detail::make_code(code, test_domain, data);
 }
 
 }  // namespace orva_test

@@ -4,14 +4,16 @@
 
 namespace tovo::s2r {
 
+namespace {
+constexpr tovo::core::detail::Message_row kMessages[] = {
+    {static_cast<std::int32_t>(Power_connector_errc::shared_library_not_loaded), "Shared library could not be loaded"},
+    {static_cast<std::int32_t>(Power_connector_errc::create_function_invalid),
+     "Power_connector create function invalid"},
+};
+}  // namespace
+
 char const* error_code_to_string(Power_connector_errc code) noexcept {
-  switch (code) {
-    case Power_connector_errc::shared_library_not_loaded:
-      return "Shared library could not be loaded";
-    case Power_connector_errc::create_function_invalid:
-      return "Power_connector create function invalid";
-  }
-  return "Unsupported error code.";
+  return tovo::core::detail::message_of(kMessages, static_cast<std::int32_t>(code), "Unsupported error code.");
 }
 
 ORVA_FLAVOUR_NAMESPACE {

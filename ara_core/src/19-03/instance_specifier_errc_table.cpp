@@ -3,7 +3,7 @@
 
 namespace tovo::core::instance_specifier_errc_util {
 namespace {
-constexpr detail::Errc_row rows[] = {
+constexpr detail::Message_row rows[] = {
     {1, "InstanceSpecifierErrc::invalid_specifier"},
 };
 }  // namespace

@@ -5,7 +5,7 @@ namespace tovo::core::posix_errc_util {
 namespace {
 // The Linux errno numbers, but for operation_would_block and not_supported. The text of
 // wrong_protocol_type ends in a blank, as stored texts expect.
-constexpr detail::Errc_row rows[] = {
+constexpr detail::Message_row rows[] = {
     {97, "PosixErrc::address_family_not_supported"},
     {98, "PosixErrc::address_in_use"},
     {99, "PosixErrc::address_not_available"},

@@ -3,7 +3,7 @@
 
 namespace tovo::core::core_errc_util {
 namespace {
-constexpr detail::Errc_row rows[] = {
+constexpr detail::Message_row rows[] = {
     {22, "an invalid argument was passed to a function"},
     {137, "given string is not a valid model element shortname"},
     {138, "missing or invalid path to model element"},

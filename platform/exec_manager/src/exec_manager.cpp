@@ -55,7 +55,7 @@ std::string name_of(std::string const& message) {
 }  // namespace
 
 struct Exec_manager::Client {
-  int fd;
+  tovo::core::detail::Unique_fd fd;
   std::size_t kind;
   std::string input;
   std::string output;
@@ -68,15 +68,18 @@ struct Exec_manager::Client {
 
 Exec_manager::Exec_manager(std::string socket_dir, std::vector<ara::exec::FunctionGroup> groups)
     : m_socket_dir{std::move(socket_dir)}, m_groups{std::move(groups)} {
-  if (::pipe(m_wake) != 0) fail("pipe");
-  set_non_blocking(m_wake[0]);
+  int wake[2];
+  if (::pipe(wake) != 0) fail("pipe");
+  m_wake_read.reset(wake[0]);
+  m_wake_write.reset(wake[1]);
+  set_non_blocking(m_wake_read.get());
   for (char const* name : kSocketNames) {
     std::string const path = m_socket_dir + "/" + name;
     sockaddr_un address{};
     if (path.size() >= sizeof(address.sun_path)) throw std::runtime_error{"socket path too long: " + path};
     int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) fail("socket");
-    m_listeners.push_back({fd, path});
+    m_listeners.push_back({tovo::core::detail::Unique_fd{fd}, path});
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size());
     ::unlink(path.c_str());
@@ -87,14 +90,8 @@ Exec_manager::Exec_manager(std::string socket_dir, std::vector<ara::exec::Functi
 }
 
 Exec_manager::~Exec_manager() {
-  for (auto const& [fd, client] : m_clients)
-    ::close(fd);
-  for (Listener const& listener : m_listeners) {
-    ::close(listener.fd);
+  for (Listener const& listener : m_listeners)
     ::unlink(listener.path.c_str());
-  }
-  ::close(m_wake[0]);
-  ::close(m_wake[1]);
 }
 
 std::vector<ara::exec::FunctionGroup> Exec_manager::load_function_groups(std::string const& path) {
@@ -114,7 +111,7 @@ std::vector<ara::exec::FunctionGroup> Exec_manager::load_function_groups(std::st
 
 void Exec_manager::stop() noexcept {
   char const wake = 'x';
-  static_cast<void>(::write(m_wake[1], &wake, 1));
+  static_cast<void>(::write(m_wake_write.get(), &wake, 1));
 }
 
 void Exec_manager::run() {
@@ -130,7 +127,7 @@ void Exec_manager::run() {
     bool const woken = fds[0].revents != 0;
     if (woken) {
       char drained[16];
-      while (::read(m_wake[0], drained, sizeof drained) > 0) {
+      while (::read(m_wake_read.get(), drained, sizeof drained) > 0) {
       }
       stopping = true;
     }
@@ -141,9 +138,9 @@ void Exec_manager::run() {
 
 std::vector<pollfd> Exec_manager::poll_set() const {
   // The wake-up pipe, then the listeners in the order of the kinds, then the clients.
-  std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}};
+  std::vector<pollfd> fds{{m_wake_read.get(), POLLIN, 0}};
   for (Listener const& listener : m_listeners)
-    fds.push_back({listener.fd, POLLIN, 0});
+    fds.push_back({listener.fd.get(), POLLIN, 0});
   for (auto const& [fd, client] : m_clients) {
     fds.push_back({fd, static_cast<short>(POLLIN | (client->output.empty() ? 0 : POLLOUT)), 0});
   }
@@ -171,8 +168,7 @@ void Exec_manager::serve(std::vector<pollfd> const& fds) {
   }
   for (auto it = m_clients.begin(); it != m_clients.end();) {
     if (it->second->dropped) {
-      ::close(it->first);
-      it = m_clients.erase(it);
+      it = m_clients.erase(it);  // closes the client's socket
     } else {
       ++it;
     }
@@ -180,14 +176,14 @@ void Exec_manager::serve(std::vector<pollfd> const& fds) {
 }
 
 void Exec_manager::accept_client(std::size_t kind) {
-  int const fd = ::accept4(m_listeners[kind].fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  int const fd = ::accept4(m_listeners[kind].fd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return;
-  m_clients[fd] = std::make_unique<Client>(Client{fd, kind, {}, {}, {}, false, {}, {}});
+  m_clients[fd] = std::make_unique<Client>(Client{tovo::core::detail::Unique_fd{fd}, kind, {}, {}, {}, false, {}, {}});
 }
 
 bool Exec_manager::read_client(Client& client) {
   char buffer[4096];
-  ssize_t const count = ::read(client.fd, buffer, sizeof buffer);
+  ssize_t const count = ::read(client.fd.get(), buffer, sizeof buffer);
   if (count == 0) return false;
   if (count < 0) return errno == EAGAIN || errno == EINTR;
   client.input.append(buffer, static_cast<std::size_t>(count));
@@ -202,7 +198,7 @@ bool Exec_manager::read_client(Client& client) {
 
 bool Exec_manager::flush_client(Client& client) {
   while (!client.output.empty()) {
-    ssize_t const sent = ::send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
+    ssize_t const sent = ::send(client.fd.get(), client.output.data(), client.output.size(), MSG_NOSIGNAL);
     if (sent < 0) return errno == EAGAIN || errno == EINTR;
     client.output.erase(0, static_cast<std::size_t>(sent));
   }

@@ -26,6 +26,8 @@
 #include <mutex>
 #include <vector>
 
+#include "tovo/core/detail/unique_fd.h"
+
 namespace tovo::kiv::ipc::qnxmp {
 ORVA_FLAVOUR_NAMESPACE {
   namespace {
@@ -66,30 +68,7 @@ ORVA_FLAVOUR_NAMESPACE {
     }
   }
 
-  class Descriptor {
-   public:
-    explicit Descriptor(int fd = -1) noexcept : m_fd{fd} {}
-    Descriptor(Descriptor&& other) noexcept : m_fd{std::exchange(other.m_fd, -1)} {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-      if (this != &other) {
-        reset();
-        m_fd = std::exchange(other.m_fd, -1);
-      }
-      return *this;
-    }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    ~Descriptor() { reset(); }
-    int get() const noexcept { return m_fd; }
-    explicit operator bool() const noexcept { return m_fd >= 0; }
-
-   private:
-    void reset() noexcept {
-      if (m_fd >= 0) ::close(m_fd);
-      m_fd = -1;
-    }
-    int m_fd;
-  };
+  using Descriptor = tovo::core::detail::Unique_fd;
 
   // Whole transfers on a blocking socket; false when the peer is gone or the socket was
   // shut down (errno says which, 0 for an orderly end).

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tovo/core/detail/unique_fd.h"
+
 namespace em_test {
 
 class Temp_dir {
@@ -33,30 +35,7 @@ class Temp_dir {
   std::string path_;
 };
 
-/// An owned descriptor.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_{fd} {}
-  ~Fd() { reset(); }
-  Fd(Fd&& other) noexcept : fd_{other.release()} {}
-  Fd& operator=(Fd&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() {
-    int const fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
+using Fd = tovo::core::detail::Unique_fd;
 
 /// The bytes of a literal, NUL bytes inside it included.
 template <std::size_t N>

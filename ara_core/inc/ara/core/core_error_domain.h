@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ara/core/exception.h"
+#include "tovo/core/detail/error_domain_parts.h"
 
 #if ORVA_FLAVOUR_20_11
 namespace ara::core {
@@ -34,7 +35,7 @@ ORVA_FLAVOUR_NAMESPACE {
   tovo::core::ErrorDomain const& GetCoreErrorDomain() noexcept;
 
   inline tovo::core::Error_code MakeErrorCode(CoreErrc code, tovo::core::ErrorDomain::SupportDataType data) noexcept {
-    return {static_cast<tovo::core::ErrorDomain::CodeType>(code), GetCoreErrorDomain(), data};
+    return tovo::core::detail::make_code(code, GetCoreErrorDomain(), data);
   }
 
 }  // ORVA_FLAVOUR_NAMESPACE

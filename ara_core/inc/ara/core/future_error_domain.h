@@ -6,6 +6,7 @@
 #include <future>
 
 #include "ara/core/exception.h"
+#include "tovo/core/detail/error_domain_parts.h"
 #include "tovo/core/errc_util.h"
 #include "tovo/core/throw_or_terminate.h"
 
@@ -44,7 +45,7 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   inline tovo::core::Error_code MakeErrorCode(FutureErrc code, tovo::core::ErrorDomain::SupportDataType data) noexcept {
-    return {static_cast<tovo::core::ErrorDomain::CodeType>(code), GetFutureErrorDomain(), data};
+    return tovo::core::detail::make_code(code, GetFutureErrorDomain(), data);
   }
 
   /// A standard future error as a code of this domain: promise_already_satisfied gives 103,

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ara/core/exception.h"
+#include "tovo/core/detail/error_domain_parts.h"
 
 #if ORVA_FLAVOUR_19_03
 namespace ara::core {
@@ -33,7 +34,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   inline tovo::core::Error_code MakeErrorCode(InstanceSpecifierErrc code,
                                               tovo::core::ErrorDomain::SupportDataType data) noexcept {
-    return {static_cast<tovo::core::ErrorDomain::CodeType>(code), GetInstanceSpecifierErrorDomain(), data};
+    return tovo::core::detail::make_code(code, GetInstanceSpecifierErrorDomain(), data);
   }
 
 }  // ORVA_FLAVOUR_NAMESPACE

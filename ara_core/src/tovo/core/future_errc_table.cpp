@@ -3,7 +3,7 @@
 
 namespace tovo::core::future_errc_util {
 namespace {
-constexpr detail::Errc_row rows[] = {
+constexpr detail::Message_row rows[] = {
     {101, "future_errc::broken_promise"},
     {102, "future_errc::future_already_retrieved"},
     {103, "promise_already_satisfied"},

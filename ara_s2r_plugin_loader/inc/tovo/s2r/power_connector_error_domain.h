@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ara/core/exception.h"
+#include "tovo/core/detail/error_domain_parts.h"
 #include "tovo/core/error_code.h"
 
 namespace tovo::s2r {
@@ -36,7 +37,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   inline tovo::core::Error_code MakeErrorCode(Power_connector_errc code,
                                               tovo::core::ErrorDomain::SupportDataType data) noexcept {
-    return {static_cast<tovo::core::ErrorDomain::CodeType>(code), GetPowerConnectorErrorDomain(), data};
+    return tovo::core::detail::make_code(code, GetPowerConnectorErrorDomain(), data);
   }
 
 }  // ORVA_FLAVOUR_NAMESPACE

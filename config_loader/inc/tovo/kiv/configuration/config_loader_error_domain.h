@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ara/core/exception.h"
+#include "tovo/core/detail/error_domain_parts.h"
 #include "tovo/core/error_code.h"
 
 namespace tovo::kiv::configuration {
@@ -33,7 +34,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   inline tovo::core::Error_code MakeErrorCode(Config_loader_errc code,
                                               tovo::core::ErrorDomain::SupportDataType data) noexcept {
-    return {static_cast<tovo::core::ErrorDomain::CodeType>(code), GetConfigLoaderErrorDomain(), data};
+    return tovo::core::detail::make_code(code, GetConfigLoaderErrorDomain(), data);
   }
 
 }  // ORVA_FLAVOUR_NAMESPACE

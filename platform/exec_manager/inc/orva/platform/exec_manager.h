@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ara/exec/function_group.h"
+#include "tovo/core/detail/unique_fd.h"
 
 namespace orva::platform {
 
@@ -37,7 +38,7 @@ class Exec_manager {
  private:
   struct Client;
   struct Listener {
-    int fd;
+    tovo::core::detail::Unique_fd fd;
     std::string path;
   };
 
@@ -60,7 +61,8 @@ class Exec_manager {
   std::vector<ara::exec::FunctionGroup> m_groups;
   std::vector<Listener> m_listeners;
   std::map<int, std::unique_ptr<Client>> m_clients;
-  int m_wake[2]{-1, -1};
+  tovo::core::detail::Unique_fd m_wake_read;
+  tovo::core::detail::Unique_fd m_wake_write;
 };
 
 }  // namespace orva::platform

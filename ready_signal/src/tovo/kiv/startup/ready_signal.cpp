@@ -2,26 +2,28 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
+#include "ara/exec/detail/client_socket.h"
 #include "tovo/osal/common.h"
 #include "tovo/osal/posix.h"
 
 namespace tovo::kiv::startup {
 namespace {
 
-constexpr std::size_t kMaxPathLength = 107;
+using ara::exec::detail::throw_system_error;
 
-std::string system_message(int error) { return std::error_code{error, std::system_category()}.message(); }
-
-[[noreturn]] void throw_system_error(int error, std::string const& text) {
-  throw std::system_error{error, std::system_category(), text};
-}
+/// The calls that open the manager's socket, made through the OS abstraction.
+struct Osal_calls {
+  int socket(int domain, int type, int protocol) const { return tovo::osal::posix::socket(domain, type, protocol); }
+  int connect(int fd, sockaddr const* address, unsigned int length) const {
+    return tovo::osal::posix::connect(fd, address, length);
+  }
+  int get_flags(int fd) const { return tovo::osal::posix::fcntl(fd, F_GETFL); }
+  int set_flags(int fd, int flags) const { return tovo::osal::posix::fcntl(fd, F_SETFL, flags); }
+};
 
 std::string const& default_socket_dir() {
   static std::string const dir = tovo::osal::common::join_path(
@@ -65,29 +67,8 @@ std::string construct_full_filename(std::string const& default_dir, std::string 
 int connect_client_socket(std::string const& socket_name) {
   char const* variable = tovo::osal::posix::getenv("SOCKET_DIR") != nullptr ? "SOCKET_DIR" : "TALV_ORVA_EM_SOCKET_DIR";
   std::string const path = construct_full_filename(default_socket_dir(), socket_name, variable);
-  if (path.size() > kMaxPathLength) {
-    throw Execution_manager_config_error{"connect_client_socket: socket name too long (max=" +
-                                         std::to_string(kMaxPathLength) + "): " + path.substr(0, 50) + "..."};
-  }
-  int const fd = tovo::osal::posix::socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) {
-    int const error = errno;
-    throw_system_error(error, "socket() call failed: " + system_message(error));
-  }
-  File_cleanup guard{fd};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.data(), std::min(path.size(), kMaxPathLength));
-  if (tovo::osal::posix::connect(fd, reinterpret_cast<sockaddr const*>(&address), sizeof(address)) < 0) {
-    throw_system_error(errno, "connect(" + path + ") failed");
-  }
-  int const flags = tovo::osal::posix::fcntl(fd, F_GETFL);
-  if (flags == -1) throw_system_error(errno, "fcntl(F_GETFL," + path + ") failed");
-  if (tovo::osal::posix::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == -1) {
-    throw_system_error(errno, "fcntl(F_SETFL, O_NONBLOCK" + path + ") failed");
-  }
-  guard.fd = -1;
-  return fd;
+  return ara::exec::detail::connect_nonblocking_socket<File_cleanup, Execution_manager_config_error>(path,
+                                                                                                     Osal_calls{});
 }
 
 std::int64_t write_message(int fd, std::string const& text) {

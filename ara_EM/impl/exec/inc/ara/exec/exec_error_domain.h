@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ara/core/exception.h"
+#include "tovo/core/detail/error_domain_parts.h"
 #include "tovo/core/error_code.h"
 
 #if ORVA_FLAVOUR_20_11
@@ -45,7 +46,7 @@ ORVA_FLAVOUR_NAMESPACE {
   tovo::core::ErrorDomain const& GetExecErrorDomain() noexcept;
 
   inline tovo::core::Error_code MakeErrorCode(ExecErrc code, tovo::core::ErrorDomain::SupportDataType data) noexcept {
-    return {static_cast<tovo::core::ErrorDomain::CodeType>(code), GetExecErrorDomain(), data};
+    return tovo::core::detail::make_code(code, GetExecErrorDomain(), data);
   }
 
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <map>
 #include <system_error>
 
+#include "ara/exec/detail/client_socket.h"
 #include "ara/exec/em_errors.h"
 #include "ara/exec/file_cleanup.h"
 #include "ara/exec/io/io_wrapper.h"
@@ -28,15 +28,20 @@ std::mutex m_mux;
 namespace {
 
 constexpr std::size_t kReadBufferSize = 4096;
-constexpr std::size_t kMaxPathLength = 107;
 constexpr std::size_t kMaxPendingMessage = std::size_t{1} << 20U;
 constexpr int kMaxStaleReads = 256;
 
-std::string system_message(int error) { return std::error_code{error, std::system_category()}.message(); }
+using detail::system_message;
+using detail::throw_system_error;
 
-[[noreturn]] void throw_system_error(int error, std::string const& text) {
-  throw std::system_error{error, std::system_category(), text};
-}
+/// The calls that open the manager's socket, made through a wrapper.
+struct Wrapped_calls {
+  io::Io_wrapper_interface& io;
+  int socket(int domain, int type, int protocol) const { return io.do_socket(domain, type, protocol); }
+  int connect(int fd, sockaddr const* address, unsigned int length) const { return io.do_connect(fd, address, length); }
+  int get_flags(int fd) const { return io.do_fcntl(fd, F_GETFL, 0); }
+  int set_flags(int fd, int flags) const { return io.do_fcntl(fd, F_SETFL, flags); }
+};
 
 /// Tells a socket from a later one that got the same descriptor number.
 struct Socket_identity {
@@ -179,29 +184,7 @@ std::string construct_full_filename(std::string const& default_dir, std::string 
 int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io) {
   if (!io) io = std::make_unique<io::Io_wrapper>();
   std::string const path = construct_full_filename(get_em_socket_path(), socket_name, "TALV_ORVA_EM_SOCKET_DIR");
-  if (path.size() > kMaxPathLength) {
-    throw Execution_manager_config_error{"connect_client_socket: socket name too long (max=" +
-                                         std::to_string(kMaxPathLength) + "): " + path.substr(0, 50) + "..."};
-  }
-  int const fd = io->do_socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) {
-    int const error = errno;
-    throw_system_error(error, "socket() call failed: " + system_message(error));
-  }
-  File_cleanup guard{fd};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.data(), std::min(path.size(), kMaxPathLength));
-  if (io->do_connect(fd, reinterpret_cast<sockaddr const*>(&address), sizeof(address)) < 0) {
-    throw_system_error(errno, "connect(" + path + ") failed");
-  }
-  int const flags = io->do_fcntl(fd, F_GETFL, 0);
-  if (flags == -1) throw_system_error(errno, "fcntl(F_GETFL," + path + ") failed");
-  if (io->do_fcntl(fd, F_SETFL, flags | O_NONBLOCK) == -1) {
-    throw_system_error(errno, "fcntl(F_SETFL, O_NONBLOCK" + path + ") failed");
-  }
-  guard.fd = -1;
-  return fd;
+  return detail::connect_nonblocking_socket<File_cleanup, Execution_manager_config_error>(path, Wrapped_calls{*io});
 }
 
 std::int64_t send_message(int fd, std::string const& message, std::unique_ptr<io::Io_wrapper_interface> io) {

@@ -1,0 +1,42 @@
+#pragma once
+/// The owner of one descriptor: closes it with the libc close when destroyed or given
+/// another, and hands it on when moved. A negative descriptor is none. For the libraries'
+/// own sources, the platform stand-ins, the tests and the benchmarks; not an interface of
+/// applications. An owner belongs to one thread at a time.
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace tovo::core::detail {
+
+class Unique_fd {
+ public:
+  explicit Unique_fd(int fd = -1) noexcept : m_fd{fd} {}
+  Unique_fd(Unique_fd&& other) noexcept : m_fd{other.release()} {}
+  Unique_fd& operator=(Unique_fd&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  Unique_fd(Unique_fd const&) = delete;
+  Unique_fd& operator=(Unique_fd const&) = delete;
+  ~Unique_fd() { reset(); }
+
+  int get() const noexcept { return m_fd; }
+  explicit operator bool() const noexcept { return m_fd >= 0; }
+
+  /// Gives the descriptor up without closing it.
+  int release() noexcept { return std::exchange(m_fd, -1); }
+
+  /// Closes the descriptor held (the result of close is of no use to an owner: the
+  /// descriptor is gone either way) and takes `fd`.
+  void reset(int fd = -1) noexcept {
+    int const old = std::exchange(m_fd, fd);
+    if (old >= 0) static_cast<void>(::close(old));
+  }
+
+ private:
+  int m_fd;
+};
+
+}  // namespace tovo::core::detail
