@@ -106,8 +106,15 @@ TEST_P(QnxTransport, ExchangesMessagesBothWaysWholeAndInOrder) {
       ASSERT_TRUE(message.HasValue()) << i;
       EXPECT_EQ(text_of(message.Value()), "message " + std::to_string(i));
     }
-    for (int i = 0; i < count; ++i)
-      EXPECT_EQ(sent->pop().Value(), std::string{"message " + std::to_string(i)}.size());
+    // Each send reports its size once; an executor of several threads may run the reports
+    // in any order.
+    std::multiset<std::size_t> sizes;
+    std::multiset<std::size_t> expected;
+    for (int i = 0; i < count; ++i) {
+      sizes.insert(sent->pop().Value());
+      expected.insert(std::string{"message " + std::to_string(i)}.size());
+    }
+    EXPECT_EQ(sizes, expected);
   }
   EXPECT_EQ(pair.client.get_peer_credentials().Value(), (common::POSIX_credentials{getuid(), getgid()}));
   EXPECT_TRUE(pair.client.is_connected());
