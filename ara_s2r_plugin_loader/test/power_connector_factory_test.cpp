@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orva_test/temp_dir.h"
 #include "tovo/s2r/power_connector_factory.h"
 
 namespace s2r = tovo::s2r;
@@ -51,16 +52,13 @@ TEST(PowerConnectorFactory, ReportsWhatWentWrong) {
 }
 
 TEST(PowerConnectorFactory, AFailedPathStaysFailed) {
-  std::string directory = testing::TempDir() + "orva_s2r_XXXXXX";
-  ASSERT_NE(::mkdtemp(directory.data()), nullptr);
-  auto const path = directory + "/plugin.so";
+  orva_test::Temp_dir const directory{"orva_s2r"};
+  auto const path = directory.file("plugin.so");
   EXPECT_EQ(create("", path).Error().Value(), 1);
   std::filesystem::copy_file(TEST_PLUGIN, path);
   EXPECT_EQ(create("", path).Error().Value(), 1);
-  auto const text = directory + "/text.so";
-  std::ofstream{text} << "not a library";
+  auto const text = directory.write("text.so", "not a library");
   EXPECT_EQ(create("", text).Error().Value(), 1);
-  std::filesystem::remove_all(directory);
 }
 
 TEST(PowerConnectorErrorDomain, MessagesAndException) {

@@ -1,4 +1,5 @@
 #include "tovo/osal/common.h"
+#include "orva_test/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -70,10 +71,8 @@ TEST(ExecutablePath, IsThisProgram) {
 // A path longer than the first read's buffer comes back whole: the helper program is
 // copied into a folder whose path is far longer than 256 bytes and asked for its own path.
 TEST(ExecutablePath, LongerThanTheFirstBufferComesBackWhole) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orva_osal_test.XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  std::filesystem::path const root{pattern};
-  std::filesystem::path dir = root;
+  orva_test::Temp_dir const root{"orva_osal_test"};
+  std::filesystem::path dir = root.path();
   for (int i = 0; i < 6; ++i)
     dir /= std::string(60, static_cast<char>('a' + i));
   std::filesystem::create_directories(dir);
@@ -89,7 +88,6 @@ TEST(ExecutablePath, LongerThanTheFirstBufferComesBackWhole) {
       output.append(chunk, n);
     EXPECT_EQ(::pclose(pipe), 0);
   }
-  std::filesystem::remove_all(root);
   EXPECT_EQ(output, program.string());
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "temp_dir.h"
+#include "orva_test/temp_dir.h"
 #include "tovo/osal/mock/fcntl.h"
 #include "tovo/osal/mock/file.h"
 #include "tovo/osal/posix.h"
@@ -15,6 +15,7 @@ namespace {
 
 namespace posix = tovo::osal::posix;
 namespace mock = tovo::osal::mock;
+using orva_test::Temp_dir;
 using testing::_;
 using testing::Return;
 

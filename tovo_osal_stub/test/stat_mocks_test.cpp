@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "temp_dir.h"
+#include "orva_test/temp_dir.h"
 #include "tovo/osal/common.h"
 #include "tovo/osal/mock/stat.h"
 #include "tovo/osal/posix.h"
@@ -18,6 +18,7 @@ namespace {
 namespace posix = tovo::osal::posix;
 namespace common = tovo::osal::common;
 namespace mock = tovo::osal::mock;
+using orva_test::Temp_dir;
 using testing::_;
 using testing::Return;
 

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "mock_test_support.h"
-#include "temp_dir.h"
+#include "orva_test/temp_dir.h"
 #include "tovo/osal/posix.h"
 #include "tovo/testutils/mock/file.h"
 #include "tovo/testutils/mock/open.h"
@@ -30,6 +30,7 @@ extern "C" int interposer_probe_early_errno();
 namespace {
 
 namespace mock = tovo::testutils::mock;
+using orva_test::Temp_dir;
 using testing::_;
 using testing::Return;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "orva_test/temp_dir.h"
 #include "recorded_failures.h"
 #include "tovo/kiv/usage_gauge/metric_exporter.h"
 #include "tovo/kiv/usage_gauge/resource_aggregator.h"
@@ -156,9 +157,8 @@ std::string xpath(std::string const& file, std::string const& expression) {
 
 TEST(UsageGauge, ReportFilesAreReadBackByAnXmlParser) {
   if (std::string(XMLLINT).find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "xmllint is not installed";
-  std::string pattern = (std::filesystem::temp_directory_path() / "usage_gauge.XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  std::string const dir = pattern;
+  orva_test::Temp_dir const temp{"usage_gauge"};
+  std::string const& dir = temp.path();
   tovo::osal::mock::Process process;
   EXPECT_CALL(process, get_executable_path()).WillRepeatedly(Return("/opt/t/unit"));
   {
@@ -181,7 +181,6 @@ TEST(UsageGauge, ReportFilesAreReadBackByAnXmlParser) {
   std::string sequence = dir + "/unit";
   sequence.erase(std::remove(sequence.begin(), sequence.end(), '/'), sequence.end());
   EXPECT_EQ(xpath(rss, "string(/system/metrics/metric[@type='RSS']/value[@name='TestSequence'])"), sequence);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/temp_dir.h"
+#include "orva_test/temp_dir.h"
 #include "tovo/kiv/ipc/uds/client.h"
 #include "tovo/kiv/ipc/uds/listener.h"
 #include "tovo/osal/mock/socket.h"

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "support/temp_dir.h"
+#include "orva_test/temp_dir.h"
 #include "support/thread_executor.h"
 #include "tovo/kiv/ipc/qnxmp/qnx_os.h"
 #include "tovo/kiv/ipc/qnxmp/technology_qnxmp.h"

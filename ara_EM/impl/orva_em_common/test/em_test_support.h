@@ -12,28 +12,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "orva_test/temp_dir.h"
 #include "tovo/core/detail/unique_fd.h"
 
 namespace em_test {
 
-class Temp_dir {
- public:
-  Temp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "em_test.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error{"mkdtemp failed"};
-    path_ = pattern;
-  }
-  ~Temp_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  Temp_dir(Temp_dir const&) = delete;
-  Temp_dir& operator=(Temp_dir const&) = delete;
-  std::string const& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using orva_test::Temp_dir;
 
 using Fd = tovo::core::detail::Unique_fd;
 
