@@ -37,11 +37,14 @@ for path in sorted(out_dir.glob("*.json")):
     for b in json.loads(path.read_text())["benchmarks"]:
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median":
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
-            # Google Benchmark appends the run's options ("/real_time", "/threads:4") to
-            # the name; the pair is matched on the name the program gave.
-            name = re.sub(r"(/(real_time|process_time|manual_time|threads:\d+))+$", "", b["run_name"])
-            # A case that asks for real time (threads that may wait) is judged on it.
-            clock = "real_time" if "/real_time" in b["run_name"] else "cpu_time"
+            # Google Benchmark appends the run's options ("/iterations:20", "/real_time",
+            # "/threads:4") to the name; the pair is matched on the name the program gave.
+            options = r"(/(real_time|process_time|manual_time|threads:\d+|iterations:\d+))+$"
+            name = re.sub(options, "", b["run_name"])
+            # A case that asks for real time (threads that may wait) is judged on it, and a
+            # case that reports its own figure (manual time) on that figure.
+            timed = ("/real_time" in b["run_name"]) or ("/manual_time" in b["run_name"])
+            clock = "real_time" if timed else "cpu_time"
             median[name] = b[clock] * scale
 
 rows, failed, seen = [], False, set()
