@@ -25,6 +25,10 @@ int code_of(Exec_future<T>& future) {
   auto result = future.GetResult();
   return result ? 0 : result.Error().Value();
 }
+template <class T>
+int code_of(Exec_future<T>&& future) {
+  return code_of(future);
+}
 
 template <class T>
 bool ready_at_once(Exec_future<T> const& future) {
@@ -262,60 +266,15 @@ TEST_F(State_client, MapsErrorRepliesPerRequest) {
     int code;
   };
   Case const cases[] = {
-      {"10\n",
-       [&] {
-         auto f = client.SetState(on);
-         return code_of(f);
-       },
-       10},
-      {"5\n",
-       [&] {
-         auto f = client.SetState(on);
-         return code_of(f);
-       },
-       5},
-      {"2\n",
-       [&] {
-         auto f = client.GetState(machine);
-         return code_of(f);
-       },
-       2},
-      {"6\n",
-       [&] {
-         auto f = client.GetState(machine);
-         return code_of(f);
-       },
-       1},
-      {"2\n",
-       [&] {
-         auto f = client.GetExecutionError(machine);
-         return code_of(f);
-       },
-       3},
-      {"6\n",
-       [&] {
-         auto f = client.GetExecutionError(machine);
-         return code_of(f);
-       },
-       6},
-      {"20\n",
-       [&] {
-         auto f = client.GetInitialMachineStateTransitionResult();
-         return code_of(f);
-       },
-       0},
-      {"6\n",
-       [&] {
-         auto f = client.GetInitialMachineStateTransitionResult();
-         return code_of(f);
-       },
-       6},
-      {"0\nbusy\n",
-       [&] {
-         auto f = client.GetFunctionGroups();
-         return code_of(f);
-       },
-       1},
+      {"10\n", [&] { return code_of(client.SetState(on)); }, 10},
+      {"5\n", [&] { return code_of(client.SetState(on)); }, 5},
+      {"2\n", [&] { return code_of(client.GetState(machine)); }, 2},
+      {"6\n", [&] { return code_of(client.GetState(machine)); }, 1},
+      {"2\n", [&] { return code_of(client.GetExecutionError(machine)); }, 3},
+      {"6\n", [&] { return code_of(client.GetExecutionError(machine)); }, 6},
+      {"20\n", [&] { return code_of(client.GetInitialMachineStateTransitionResult()); }, 0},
+      {"6\n", [&] { return code_of(client.GetInitialMachineStateTransitionResult()); }, 6},
+      {"0\nbusy\n", [&] { return code_of(client.GetFunctionGroups()); }, 1},
   };
   for (Case const& c : cases) {
     std::thread manager{[&] {
