@@ -3,11 +3,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
@@ -22,9 +25,17 @@ struct Relay {
   std::shared_mutex mutex;
   std::unordered_map<unsigned int, unsigned char> levels;
   std::atomic<int> socket{-1};
-  sockaddr_in target{};
+  sockaddr_storage target{};
+  socklen_t target_length{0};
+  std::size_t max_datagram{0};
   std::atomic<bool> remote{true};
+  std::atomic<std::size_t> dropped{0};
 };
+
+/// The largest UDP payload over IPv4: 65535 less the IPv4 and UDP headers.
+constexpr std::size_t max_udp_datagram = 65507;
+/// A DLT message's length is 16 bits, and a Unix datagram socket takes that whole.
+constexpr std::size_t max_unix_datagram = 65535;
 
 Relay& relay() {
   alignas(Relay) static unsigned char storage[sizeof(Relay)];
@@ -32,7 +43,7 @@ Relay& relay() {
   return *instance;
 }
 
-bool parse_address(char const* text, sockaddr_in& out) {
+bool parse_udp_address(char const* text, sockaddr_in& out) {
   std::string const value{text};
   auto const colon = value.rfind(':');
   if (colon == std::string::npos) return false;
@@ -45,6 +56,52 @@ bool parse_address(char const* text, sockaddr_in& out) {
   return inet_pton(AF_INET, host.c_str(), &out.sin_addr) == 1;
 }
 
+bool parse_unix_address(char const* text, sockaddr_un& out) {
+  std::size_t const length = std::strlen(text);
+  if (length == 0 || length >= sizeof out.sun_path) return false;
+  out.sun_family = AF_UNIX;
+  std::memcpy(out.sun_path, text, length + 1);
+  return true;
+}
+
+/// Chooses the target from the environment; false when no usable one is given.
+bool choose_target(Relay& r, int& family) {
+  if (char const* path = std::getenv("MURNEL_UNIX_ADDRESS")) {
+    sockaddr_un address{};
+    if (!parse_unix_address(path, address)) return false;
+    std::memcpy(&r.target, &address, sizeof address);
+    r.target_length = sizeof address;
+    r.max_datagram = max_unix_datagram;
+    family = AF_UNIX;
+    return true;
+  }
+  if (char const* text = std::getenv("MURNEL_UDP_ADDRESS")) {
+    sockaddr_in address{};
+    if (!parse_udp_address(text, address)) return false;
+    std::memcpy(&r.target, &address, sizeof address);
+    r.target_length = sizeof address;
+    r.max_datagram = max_udp_datagram;
+    family = AF_INET;
+    return true;
+  }
+  return false;
+}
+
+/// One line to standard error, in one call, without the stream library (it may be gone at exit).
+void report(std::string const& line) {
+  std::string const text = "murnel: " + line + "\n";
+  ssize_t const ignored = ::write(STDERR_FILENO, text.data(), text.size());
+  static_cast<void>(ignored);
+}
+
+void count_drop(Relay& r, std::size_t size, int error) {
+  if (r.dropped.fetch_add(1) == 0) {
+    report("a message of " + std::to_string(size) + " bytes could not be sent and was dropped (" +
+           (error == EMSGSIZE ? std::string{"larger than one datagram"} : std::string{std::strerror(error)}) +
+           "); later drops are counted");
+  }
+}
+
 }  // namespace
 
 void set_app_identifier(std::string const& /*appId*/) {}
@@ -53,9 +110,10 @@ void init() {
   auto& r = relay();
   std::unique_lock<std::shared_mutex> lock{r.mutex};
   if (r.socket.load() >= 0) return;
-  char const* address = std::getenv("MURNEL_UDP_ADDRESS");
-  if (address == nullptr || !parse_address(address, r.target)) return;
-  r.socket.store(::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  int family = AF_UNSPEC;
+  if (!choose_target(r, family)) return;
+  r.dropped.store(0);
+  r.socket.store(::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
 }
 
 bool register_app(char const* /*appId*/, char const* /*description*/) { return true; }
@@ -87,8 +145,16 @@ bool log_encoded_message(std::vector<unsigned char> const& message, unsigned sho
   int const fd = r.socket.load();
   if (fd < 0 || !r.remote.load()) return false;
   auto const size = std::min<std::size_t>(length, message.size());
-  return ::sendto(fd, message.data(), size, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr const*>(&r.target),
-                  sizeof r.target) == static_cast<ssize_t>(size);
+  if (size > r.max_datagram) {
+    count_drop(r, size, EMSGSIZE);
+    return false;
+  }
+  if (::sendto(fd, message.data(), size, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr const*>(&r.target),
+               r.target_length) != static_cast<ssize_t>(size)) {
+    count_drop(r, size, errno);
+    return false;
+  }
+  return true;
 }
 
 void disable_remote() { relay().remote.store(false); }
@@ -103,7 +169,13 @@ void exit() {
   auto& r = relay();
   std::unique_lock<std::shared_mutex> lock{r.mutex};
   int const fd = r.socket.exchange(-1);
-  if (fd >= 0) ::close(fd);
+  if (fd < 0) return;
+  ::close(fd);
+  if (std::size_t const dropped = r.dropped.load(); dropped > 0) {
+    report(std::to_string(dropped) + " message(s) could not be sent and were dropped");
+  }
 }
+
+std::size_t dropped_messages() { return relay().dropped.load(); }
 
 }  // namespace murnel

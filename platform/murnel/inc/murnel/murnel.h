@@ -3,10 +3,17 @@
 /// carries its encoded DLT messages on. Every function may be called from any thread, at
 /// the same time as the others, and none blocks.
 ///
-/// This build sends each message as one UDP datagram to the address that the variable
-/// MURNEL_UDP_ADDRESS gives as "<IPv4 address>:<port>", read once by init(); without the
-/// variable, messages are dropped.
+/// This build sends each message as one datagram. init() reads where to, once:
+/// - MURNEL_UNIX_ADDRESS, the path of a Unix datagram socket: every message arrives whole,
+///   up to the 65535 bytes that a DLT message can hold;
+/// - otherwise MURNEL_UDP_ADDRESS, "<IPv4 address>:<port>": a UDP datagram holds at most
+///   65507 bytes, so a larger message cannot be sent;
+/// - without either, messages are not sent at all.
+/// A message that was to be sent and could not be (too large, or refused by the system) is
+/// dropped and counted: the first drop and, at exit(), the count are written to standard
+/// error, and dropped_messages() gives the count.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,7 +31,10 @@ bool is_log_level_enabled(unsigned int contextId, unsigned char level);
 bool log_encoded_message(std::vector<unsigned char> const& message, unsigned short const& length);
 void disable_remote();
 void unregister_app();
-/// Ends the relay: later messages are dropped.
+/// Ends the relay: later messages are not sent. Reports the messages dropped since init().
 void exit();
+
+/// The messages dropped since init(): to be sent, but too large for the datagram or refused.
+std::size_t dropped_messages();
 
 }  // namespace murnel

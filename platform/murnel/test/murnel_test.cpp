@@ -1,0 +1,117 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "murnel/murnel.h"
+#include "orva_test/temp_dir.h"
+#include "tovo/core/detail/unique_fd.h"
+
+using tovo::core::detail::Unique_fd;
+
+namespace {
+
+std::vector<unsigned char> message_of(std::size_t size) {
+  std::vector<unsigned char> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+  return bytes;
+}
+
+bool send(std::vector<unsigned char> const& bytes) {
+  return murnel::log_encoded_message(bytes, static_cast<unsigned short>(bytes.size()));
+}
+
+/// The relay reads its target once, at init(); each test gives its own and ends with exit().
+class Relay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv("MURNEL_UNIX_ADDRESS");
+    ::unsetenv("MURNEL_UDP_ADDRESS");
+  }
+  void TearDown() override { murnel::exit(); }
+
+  /// A bound Unix datagram socket in the test's folder, and its path in MURNEL_UNIX_ADDRESS.
+  Unique_fd unix_reader() {
+    Unique_fd fd{::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string const path = m_dir.file("relay");
+    std::strcpy(address.sun_path, path.c_str());
+    EXPECT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+    ::setenv("MURNEL_UNIX_ADDRESS", path.c_str(), 1);
+    return fd;
+  }
+
+  /// A bound UDP socket on the loopback address, and its address in MURNEL_UDP_ADDRESS.
+  static Unique_fd udp_reader() {
+    Unique_fd fd{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(fd.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+    EXPECT_EQ(::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::setenv("MURNEL_UDP_ADDRESS", ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str(), 1);
+    return fd;
+  }
+
+  static std::vector<unsigned char> receive(int fd) {
+    std::vector<unsigned char> bytes(70000);
+    ssize_t const got = ::recv(fd, bytes.data(), bytes.size(), 0);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+  }
+
+  orva_test::Temp_dir m_dir{"murnel_test"};
+};
+
+TEST_F(Relay, UnixAddressCarriesTheLargestMessageWhole) {
+  auto const reader = unix_reader();
+  murnel::init();
+  auto const largest = message_of(65535);
+  ASSERT_TRUE(send(largest));
+  EXPECT_EQ(receive(reader.get()), largest);
+  EXPECT_EQ(murnel::dropped_messages(), 0U);
+}
+
+TEST_F(Relay, UdpCarriesWhatFitsAndCountsAndReportsWhatDoesNot) {
+  auto const reader = udp_reader();
+  murnel::init();
+  auto const fits = message_of(65507);
+  ASSERT_TRUE(send(fits));
+  EXPECT_EQ(receive(reader.get()), fits);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(send(message_of(65508)));
+  EXPECT_FALSE(send(message_of(65535)));
+  EXPECT_EQ(murnel::dropped_messages(), 2U);
+  murnel::exit();
+  std::string const said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("a message of 65508 bytes could not be sent and was dropped"), std::string::npos) << said;
+  EXPECT_NE(said.find("2 message(s) could not be sent and were dropped"), std::string::npos) << said;
+}
+
+TEST_F(Relay, AMessageThatTheSystemRefusesIsCounted) {
+  ::setenv("MURNEL_UNIX_ADDRESS", m_dir.file("nobody-listens").c_str(), 1);
+  murnel::init();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(send(message_of(34)));
+  std::string const said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(murnel::dropped_messages(), 1U);
+  EXPECT_NE(said.find("a message of 34 bytes could not be sent"), std::string::npos) << said;
+}
+
+TEST_F(Relay, WithoutATargetNothingIsSentOrCounted) {
+  murnel::init();
+  EXPECT_FALSE(send(message_of(34)));
+  EXPECT_EQ(murnel::dropped_messages(), 0U);
+}
+
+}  // namespace
