@@ -13,8 +13,10 @@ CTEST   = ctest --parallel $(JOBS)
 
 all: build
 
+# The default preset builds the tests too, and chooses them when it configures: every package
+# that they need is installed before that.
 build:
-	@$(DEPS) build
+	@$(DEPS) build test
 	cmake --preset default >/dev/null
 	@ln -sf build/default/compile_commands.json compile_commands.json  # for editors and clangd
 	cmake --build --preset default -j $(JOBS)
@@ -24,7 +26,6 @@ demo: build
 	scripts/demo.sh build/default
 
 test: build
-	@$(DEPS) test
 	$(CTEST) --preset default
 
 # What CI adds to the tests: style, static analysis, the Arm build under qemu-user, the
@@ -49,7 +50,7 @@ tidy: build
 	scripts/tidy.sh build/default $(JOBS)
 
 headers:
-	@$(DEPS) build check
+	@$(DEPS) build test check
 	cmake --preset default >/dev/null
 	scripts/check_headers.sh build/default $(JOBS)
 

@@ -14,8 +14,17 @@ function(_orva_header_only name header_path)
   target_include_directories(orva_${name} SYSTEM INTERFACE $<BUILD_INTERFACE:${dir}>)
 endfunction()
 
+# A test's package that is missing stops the configuration, naming it: no test is left
+# out without a word.
+function(orva_test_package what package)
+  message(FATAL_ERROR "${what} is missing, which the tests need: run scripts/deps.sh test "
+                      "(Debian package ${package}), or configure with -DORVA_TESTS=OFF")
+endfunction()
+
 _orva_header_only(nlohmann_json /usr/include/nlohmann)
 if(EXISTS /usr/include/asio.hpp)
   _orva_header_only(asio_dir /usr/include/asio)
   file(CREATE_LINK /usr/include/asio.hpp ${CMAKE_BINARY_DIR}/third_party/asio_dir/asio.hpp SYMBOLIC)
+elseif(ORVA_TESTS)
+  orva_test_package(/usr/include/asio.hpp libasio-dev)
 endif()

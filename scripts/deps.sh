@@ -27,8 +27,38 @@ if ! command -v apt-get >/dev/null; then
   echo "deps.sh: this system has no apt-get; please install: ${missing[*]}" >&2
   exit 1
 fi
-sudo=""
-[[ $(id -u) -eq 0 ]] || sudo="sudo"
+
+as_root=()
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "deps.sh: these packages are missing: ${missing[*]}" >&2
+    echo "deps.sh: there is no sudo here; as root, run:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo DEBIAN_FRONTEND=noninteractive)
+fi
+export DEBIAN_FRONTEND=noninteractive
+
+# Another apt run (an unattended upgrade, a second make) may hold the lock: wait for it as
+# apt can, up to ORVA_APT_LOCK_WAIT seconds, then give up with apt's own words.
+lock_wait=${ORVA_APT_LOCK_WAIT:-300}
+apt() {
+  local deadline=$((SECONDS + lock_wait)) said="" errors
+  errors=$(mktemp)
+  while ! "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$errors"; do
+    if ! grep -qE 'Could not get lock|Unable to acquire the .*lock' "$errors" || ((SECONDS >= deadline)); then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return 1
+    fi
+    [[ -n $said ]] || echo "deps.sh: another apt run holds the lock; waiting up to $lock_wait s" >&2
+    said=1
+    sleep 1
+  done
+  rm -f "$errors"
+}
+
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt update -qq
+apt install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# scripts/deps.sh against a scripted dpkg-query, apt-get, sudo and id: what it installs, how
+# it tells an ordinary user without sudo what to run, and how it waits for apt's lock.
+# Usage: deps_test.sh DEPS_SCRIPT
+set -uo pipefail
+deps=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/deps_test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+
+# A folder of the few real tools that the script uses, and the scripted ones beside them.
+tools=$work/tools
+mkdir -p "$tools"
+for t in grep mktemp rm cat sleep; do ln -s "$(command -v "$t")" "$tools/$t"; done
+cat >"$tools/dpkg-query" <<'SH'
+#!/bin/bash
+# Installed: the packages named in FAKE_INSTALLED.
+for p in $FAKE_INSTALLED; do [[ $p == "${!#}" ]] && { printf 'install ok installed'; exit 0; }; done
+exit 1
+SH
+cat >"$tools/apt-get" <<'SH'
+#!/bin/bash
+# Logs each call; refuses with apt's lock message while FAKE_LOCK_FILE holds a positive count.
+echo "apt-get $*" >>"$FAKE_LOG"
+if [[ -f $FAKE_LOCK_FILE ]] && (( $(<"$FAKE_LOCK_FILE") > 0 )); then
+  echo $(( $(<"$FAKE_LOCK_FILE") - 1 )) >"$FAKE_LOCK_FILE"
+  echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
+  exit 100
+fi
+exit 0
+SH
+cat >"$tools/id" <<'SH'
+#!/bin/bash
+echo "$FAKE_UID"
+SH
+cat >"$tools/sudo" <<'SH'
+#!/bin/bash
+echo "sudo $*" >>"$FAKE_LOG"
+while [[ $1 == *=* ]]; do export "$1"; shift; done
+exec "$@"
+SH
+chmod +x "$tools"/*
+bash_path=$(command -v bash)
+
+# run NAME UID INSTALLED LOCKS [no-sudo|no-apt] -- GROUPS: runs deps.sh, keeping its output.
+run() {
+  local uid=$1 installed=$2 locks=$3 variant=$4
+  shift 4
+  local path=$work/path
+  rm -rf "$path" && mkdir -p "$path"
+  for t in "$tools"/*; do ln -s "$t" "$path/"; done
+  [[ $variant == no-sudo || $variant == no-apt ]] && rm -f "$path/sudo"
+  [[ $variant == no-apt ]] && rm -f "$path/apt-get"
+  : >"$work/log"
+  echo "$locks" >"$work/locks"
+  PATH=$path FAKE_UID=$uid FAKE_INSTALLED=$installed FAKE_LOG=$work/log FAKE_LOCK_FILE=$work/locks \
+    ORVA_APT_LOCK_WAIT=${LOCK_WAIT:-30} "$bash_path" "$deps" "$@" >"$work/out" 2>"$work/err"
+  status=$?
+}
+
+check() {  # check WHAT CONDITION...
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what"
+    echo "  status $status; stdout: $(<"$work/out")"
+    echo "  stderr: $(<"$work/err")"
+    echo "  calls: $(<"$work/log")"
+  fi
+}
+has() { grep -qF -- "$2" "$work/$1"; }
+lacks() { ! grep -qF -- "$2" "$work/$1"; }
+
+run 0 "cmake ninja-build g++ ccache pkg-config googletest nlohmann-json3-dev" 0 - build
+check "nothing missing: nothing is installed" test "$status" -eq 0 -a ! -s "$work/log"
+
+run 0 "cmake ninja-build g++ ccache pkg-config googletest" 0 - build
+check "root: only the missing package is installed" \
+  eval 'test "$status" -eq 0 && has log "apt-get -o DPkg::Lock::Timeout=30 update -qq" &&
+        has log "install -y -qq --no-install-recommends nlohmann-json3-dev" && lacks log "sudo"'
+
+run 1000 "" 0 - test
+check "a user with sudo installs through it" \
+  eval 'test "$status" -eq 0 && has log "sudo DEBIAN_FRONTEND=noninteractive apt-get" &&
+        has log "libasio-dev dlt-tools libxml2-utils"'
+
+run 1000 "libasio-dev" 0 no-sudo test
+check "a user without sudo is told what to run as root, and nothing is tried" \
+  eval 'test "$status" -ne 0 && test ! -s "$work/log" &&
+        has err "these packages are missing: dlt-tools libxml2-utils" &&
+        has err "apt-get update && apt-get install -y --no-install-recommends dlt-tools libxml2-utils"'
+
+run 0 "" 0 no-apt demo
+check "without apt-get the missing packages are named" \
+  eval 'test "$status" -eq 1 && has err "please install: dlt-tools"'
+
+run 0 "" 2 - demo
+check "a held lock is waited for, then the install goes on" \
+  eval 'test "$status" -eq 0 && has err "another apt run holds the lock" &&
+        test "$(grep -c "install -y" "$work/log")" -eq 1 && test "$(grep -c update "$work/log")" -eq 3'
+
+LOCK_WAIT=0 run 0 "" 5 - demo
+check "a lock held past the wait fails with apt's own words" \
+  eval 'test "$status" -ne 0 && has err "Could not get lock" && lacks log "install -y"'
+
+run 0 "" 0 - nonsense
+check "an unknown group is refused" eval 'test "$status" -eq 2 && has err "unknown group"'
+
+echo "deps: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]
