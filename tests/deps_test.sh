@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # scripts/deps.sh against a scripted dpkg-query, apt-get, sudo and id: what it installs, how
 # it tells an ordinary user without sudo what to run, and how it waits for apt's lock.
-# Usage: deps_test.sh DEPS_SCRIPT
+# Then, that every make target installs what its preset's tests need before it configures.
+# Usage: deps_test.sh DEPS_SCRIPT MAKEFILE_DIR
 set -uo pipefail
 deps=$1
+tree=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/deps_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
@@ -108,6 +110,17 @@ check "a lock held past the wait fails with apt's own words" \
 
 run 0 "" 0 - nonsense
 check "an unknown group is refused" eval 'test "$status" -eq 2 && has err "unknown group"'
+
+# A preset that builds tests chooses them when it is configured: the test group must be in.
+status=0
+: >"$work/out" >"$work/err" >"$work/log"
+for target in build test demo headers tidy check-aarch64 check-asan check-tsan; do
+  make -n -C "$tree" --no-print-directory "$target" 2>/dev/null | grep -E 'deps\.sh|cmake --preset' >"$work/out"
+  first_deps=$(grep -n 'deps\.sh' "$work/out" | head -1)
+  first_configure=$(grep -n 'cmake --preset' "$work/out" | head -1)
+  check "make $target installs the test group before it configures" \
+    eval '[[ ${first_deps%%:*} -lt ${first_configure%%:*} && $first_deps == *" test"* ]]'
+done
 
 echo "deps: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
