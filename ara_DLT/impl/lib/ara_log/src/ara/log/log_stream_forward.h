@@ -16,11 +16,18 @@ ORVA_FLAVOUR_NAMESPACE {
     active = handle != 0 && start();
   }
 
+  /// The hand-over itself, out of line, so that an inactive stream's operator is a test and
+  /// a return; the arguments travel by value, in registers.
+  template <class Op, class... Args>
+  [[gnu::noinline]] void append(std::uint32_t handle, Op op, Args... args) noexcept {
+    (adapter().*op)(handle, args...);
+  }
+
   /// Only a message that is open, on a context that was registered when the stream was
   /// made, takes arguments; a Flush does not ask the context again.
   template <class Op, class... Args>
   void LogStream::Pass(Op op, Args const&... args) const noexcept {
-    if (active && registered) (adapter().*op)(handle, args...);
+    if (active && registered) append(handle, op, args...);
   }
 
   template <class Op, class... Args>

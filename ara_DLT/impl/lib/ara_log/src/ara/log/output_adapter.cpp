@@ -19,7 +19,10 @@ ORVA_FLAVOUR_NAMESPACE {
     count_.store(n + 1, std::memory_order_release);
   }
 
-  void OutputAdapter::AddSink(std::unique_ptr<OutputBase> sink) { add(std::move(sink)); }
+  void OutputAdapter::AddSink(std::unique_ptr<OutputBase> sink) {
+    sinks_decide_.store(true, std::memory_order_release);
+    add(std::move(sink));
+  }
 
   void OutputAdapter::CreateConsole() {
     auto sink = std::make_unique<OutputConsole>();
@@ -38,6 +41,7 @@ ORVA_FLAVOUR_NAMESPACE {
     auto sink = std::make_unique<OutputMurnel>();
     relay_ = sink.get();
     relay_created_ = true;
+    sinks_decide_.store(true, std::memory_order_release);
     add(std::move(sink));
   }
 
@@ -106,17 +110,32 @@ ORVA_FLAVOUR_NAMESPACE {
     LogLevel effective = level;
     if (auto forced = forced_levels_.find(idText); forced != forced_levels_.end()) effective = forced->second;
     std::size_t const n = SinkCount();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!sinks_[i].load()->register_context(contextId, idText, description, effective)) return false;
-    }
-    return true;
+    bool registered = true;
+    for (std::size_t i = 0; i < n && registered; ++i)
+      registered = sinks_[i].load()->register_context(contextId, idText, description, effective);
+    note_wanted(contextId);
+    return registered;
   }
 
   void OutputAdapter::UnregisterContext(std::uint32_t const& contextId) {
     to_all([&](OutputBase& s) { s.unregister_context(contextId); });
+    note_wanted(contextId);
   }
 
-  bool OutputAdapter::IsLogLevelEnabled(std::uint32_t const& contextId, LogLevel const& level) const {
+  // Sinks that Discard withdraws never held a context: contexts register only once a start
+  // has succeeded, so the table stays true without them.
+  void OutputAdapter::note_wanted(std::uint32_t contextId) {
+    std::uint8_t highest = 0;
+    std::size_t const n = SinkCount();
+    for (std::size_t i = 0; i < n; ++i) {
+      LogLevel level{};
+      if (sinks_[i].load()->registered_level(contextId, level))
+        highest = std::max(highest, static_cast<std::uint8_t>(level));
+    }
+    wanted_.set(contextId, static_cast<LogLevel>(highest));
+  }
+
+  bool OutputAdapter::ask_sinks(std::uint32_t contextId, LogLevel level) const {
     std::size_t const n = SinkCount();
     for (std::size_t i = 0; i < n; ++i) {
       if (sinks_[i].load(std::memory_order_acquire)->is_log_level_enabled(contextId, level)) return true;

@@ -58,7 +58,16 @@ ORVA_FLAVOUR_NAMESPACE {
     bool RegisterContext(std::uint32_t const& contextId, std::string const& idText, std::string const& description,
                          LogLevel const& level);
     void UnregisterContext(std::uint32_t const& contextId);
-    bool IsLogLevelEnabled(std::uint32_t const& contextId, LogLevel const& level) const;
+    /// While every sink decides from its own level table, one lookup in the table of the
+    /// highest level that any sink holds for each context answers.
+    bool IsLogLevelEnabled(std::uint32_t const& contextId, LogLevel const& level) const {
+      auto const asked = static_cast<std::uint8_t>(level);
+      if (!sinks_decide_.load(std::memory_order_acquire)) {
+        return asked != 0 && asked <= static_cast<std::uint8_t>(LogLevel::kVerbose) &&
+               wanted_.at_least(contextId, asked);
+      }
+      return ask_sinks(contextId, level);
+    }
     bool LogStart(std::uint32_t const& contextId, std::uint32_t const& handle, LogLevel const& level);
     bool LogStart(std::uint32_t const& contextId, std::uint32_t const& handle, TraceType const& type);
     bool LogStartModeled(std::uint32_t const& contextId, std::uint32_t const& handle, LogLevel const& level,
@@ -121,8 +130,15 @@ ORVA_FLAVOUR_NAMESPACE {
         call(*sinks_[i].load(std::memory_order_acquire));
     }
     void add(std::unique_ptr<OutputBase> sink);
+    bool ask_sinks(std::uint32_t contextId, LogLevel level) const;
+    /// Notes in `wanted_` the highest level at which a sink's table holds the context.
+    void note_wanted(std::uint32_t contextId);
 
     Level_table forced_levels_;
+    Context_levels wanted_;
+    /// Set once a sink that answers level queries itself (the relay, a caller's sink) is
+    /// added; from then on every query asks the sinks.
+    std::atomic<bool> sinks_decide_{false};
     std::array<std::atomic<OutputBase*>, kMaxSinks> sinks_{};
     std::atomic<std::size_t> count_{0};
     std::vector<std::unique_ptr<OutputBase>> owned_;

@@ -2,7 +2,10 @@
 
 namespace ara::log {
 
-void Context_levels::add(std::uint32_t context, LogLevel level) {
+void Context_levels::add(std::uint32_t context, LogLevel level) { put(context, level, false); }
+void Context_levels::set(std::uint32_t context, LogLevel level) { put(context, level, true); }
+
+void Context_levels::put(std::uint32_t context, LogLevel level, bool replace) {
   std::lock_guard<std::mutex> lock{mutex_};
   std::uint64_t const entry = kUsed | std::uint64_t{context} << 8U | static_cast<std::uint8_t>(level);
   std::size_t const start = context % kSlots;
@@ -14,11 +17,15 @@ void Context_levels::add(std::uint32_t context, LogLevel level) {
       return;
     }
     if ((held >> 8U & 0xFFFFFFFFU) == context) {
-      if ((held & 0xFFU) == kRemoved) slot.store(entry, std::memory_order_release);
+      if (replace || (held & 0xFFU) == kRemoved) slot.store(entry, std::memory_order_release);
       return;
     }
   }
-  overflow_.emplace(context, level);
+  if (replace) {
+    overflow_.insert_or_assign(context, level);
+  } else {
+    overflow_.emplace(context, level);
+  }
   has_overflow_.store(true, std::memory_order_release);
 }
 

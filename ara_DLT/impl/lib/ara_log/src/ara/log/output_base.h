@@ -28,11 +28,27 @@ class Context_levels {
  public:
   /// Adds the context unless it is known; an existing entry keeps its level.
   void add(std::uint32_t context, LogLevel level);
+  /// Adds the context or gives it a new level.
+  void set(std::uint32_t context, LogLevel level);
   void remove(std::uint32_t context);
   /// The context's level, or false when it is unknown.
   bool find(std::uint32_t context, LogLevel& level) const;
+  /// Whether the context is known at `asked` or a higher number; in the usual case, where
+  /// the context sits in its home slot or that slot is empty, one load decides.
+  bool at_least(std::uint32_t context, std::uint8_t asked) const {
+    std::uint64_t const held = slots_[context % kSlots].load(std::memory_order_acquire);
+    if (held == 0) return false;
+    if ((held >> 8U & 0xFFFFFFFFU) == context) {
+      auto const level = static_cast<std::uint8_t>(held & 0xFFU);
+      return level != kRemoved && level >= asked;
+    }
+    LogLevel level{};
+    return find(context, level) && static_cast<std::uint8_t>(level) >= asked;
+  }
 
  private:
+  void put(std::uint32_t context, LogLevel level, bool replace);
+
   static constexpr std::size_t kSlots = 512;
   static constexpr std::uint64_t kUsed = std::uint64_t{1} << 40U;
   static constexpr std::uint8_t kRemoved = 0xFF;
@@ -119,6 +135,8 @@ ORVA_FLAVOUR_NAMESPACE {
     virtual void disable_remote() = 0;
 
     std::string const& ecu_id() const noexcept { return ecu_id_; }
+    /// The level at which this sink's own table holds the context; false when it does not.
+    bool registered_level(std::uint32_t contextId, LogLevel& level) const { return levels_.find(contextId, level); }
 
    private:
     Context_levels levels_;
