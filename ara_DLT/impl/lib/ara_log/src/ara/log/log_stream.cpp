@@ -16,44 +16,57 @@
 namespace ara::log {
 namespace {
 
-/// The handles of live streams, in shards with a lock each so that threads drawing handles
-/// rarely wait for each other; erased entries keep their storage for the next handle. The
-/// finish mutex serialises the finishing of messages by destructors, process-wide.
+/// The handles of live streams, in shards of a few slots each, so that threads drawing
+/// handles rarely wait for each other. A handle is added under its shard's lock, which
+/// keeps two streams from taking the same value at once, and given back by one store: only
+/// its own stream releases it. A shard whose slots are all taken keeps further handles in a
+/// set under the same lock. The finish mutex serialises the finishing of messages by
+/// destructors, process-wide.
 class Live_handles {
  public:
-  /// Inserts the handle unless a live stream holds it.
+  /// Inserts the handle unless a live stream holds it; 0 is never a handle.
   bool insert(std::uint32_t handle) {
     auto& shard = shard_of(handle);
     std::lock_guard<Adaptive_mutex> lock{shard.mutex};
-    if (shard.handles.count(handle) != 0) return false;
-    if (shard.spare.empty()) {
-      shard.handles.insert(handle);
+    std::atomic<std::uint32_t>* free = nullptr;
+    for (auto& slot : shard.slots) {
+      std::uint32_t const held = slot.load(std::memory_order_relaxed);
+      if (held == handle) return false;
+      if (held == 0 && free == nullptr) free = &slot;
+    }
+    if (shard.spilled.load(std::memory_order_relaxed) != 0 && shard.more.count(handle) != 0) return false;
+    if (free != nullptr) {
+      free->store(handle, std::memory_order_relaxed);
     } else {
-      auto node = std::move(shard.spare.back());
-      shard.spare.pop_back();
-      node.value() = handle;
-      shard.handles.insert(std::move(node));
+      shard.more.insert(handle);
+      shard.spilled.fetch_add(1, std::memory_order_relaxed);
     }
     return true;
   }
 
   void erase(std::uint32_t handle) {
     auto& shard = shard_of(handle);
+    for (auto& slot : shard.slots) {
+      if (slot.load(std::memory_order_relaxed) == handle) {
+        slot.store(0, std::memory_order_relaxed);
+        return;
+      }
+    }
+    if (shard.spilled.load(std::memory_order_relaxed) == 0) return;
     std::lock_guard<Adaptive_mutex> lock{shard.mutex};
-    auto node = shard.handles.extract(handle);
-    if (!node.empty() && shard.spare.size() < kSpares) shard.spare.push_back(std::move(node));
+    if (shard.more.erase(handle) != 0) shard.spilled.fetch_sub(1, std::memory_order_relaxed);
   }
 
   Adaptive_mutex finish_mutex;
 
  private:
   static constexpr std::size_t kShards = 16;
-  static constexpr std::size_t kSpares = 16;
-  using Set = std::unordered_set<std::uint32_t>;
+  static constexpr std::size_t kSlots = 8;
   struct alignas(64) Shard {
     Adaptive_mutex mutex;
-    Set handles;
-    std::vector<Set::node_type> spare;
+    std::array<std::atomic<std::uint32_t>, kSlots> slots{};
+    std::atomic<std::size_t> spilled{0};
+    std::unordered_set<std::uint32_t> more;
   };
   Shard& shard_of(std::uint32_t handle) noexcept { return shards_[(handle ^ (handle >> 16U)) % kShards]; }
 

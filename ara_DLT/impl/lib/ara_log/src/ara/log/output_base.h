@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,9 +145,15 @@ ORVA_FLAVOUR_NAMESPACE {
   };
 }  // ORVA_FLAVOUR_NAMESPACE
 
-/// A family of open messages keyed by stream handle, in shards with a lock each, so that
-/// threads filling their own messages rarely wait for each other. Finished entries keep
-/// their storage for the next message.
+/// The open messages of a sink, keyed by stream handle.
+///
+/// A handle names one message of one stream, so the message is used by that stream's
+/// thread alone, or by the thread it was handed to: a slot is claimed at the start with one
+/// compare-and-swap, found by its handle with plain loads, and given back by one store
+/// after the finish. No lock is taken on the way; the claim and the release order the
+/// message's memory between the streams that use a slot one after the other. A handle
+/// lives in one of the few slots after its home slot; when all of those are taken, its
+/// message goes to a map under a lock. Finished messages keep their storage for the next.
 template <class Message>
 class Open_messages {
  public:
@@ -154,59 +161,84 @@ class Open_messages {
   /// kept one again. A handle that already holds a message keeps it.
   template <class Make, class Reset>
   void start(std::uint32_t handle, Make&& make, Reset&& reset) {
-    auto& shard = shard_of(handle);
-    std::lock_guard<Adaptive_mutex> lock{shard.mutex};
-    if (shard.open.count(handle) != 0) return;
-    if (shard.spare.empty()) {
-      shard.open.emplace(handle, make());
-    } else {
-      auto node = std::move(shard.spare.back());
-      shard.spare.pop_back();
-      reset(node.mapped());
-      node.key() = handle;
-      shard.open.insert(std::move(node));
+    if (find(handle) != nullptr) return;
+    std::uint64_t const key = kUsed | handle;
+    for (std::size_t i = 0; i < kWindow; ++i) {
+      Slot& slot = slots_[(home(handle) + i) % kSlots];
+      std::uint64_t free = 0;
+      if (slot.key.load(std::memory_order_relaxed) == 0 &&
+          slot.key.compare_exchange_strong(free, key, std::memory_order_acquire, std::memory_order_relaxed)) {
+        if (slot.message.has_value()) {
+          reset(*slot.message);
+        } else {
+          slot.message.emplace(make());
+        }
+        return;
+      }
     }
+    std::lock_guard<Adaptive_mutex> lock{overflow_mutex_};
+    overflow_.emplace(handle, make());
+    overflow_count_.fetch_add(1, std::memory_order_release);
   }
 
-  bool contains(std::uint32_t handle) {
-    auto& shard = shard_of(handle);
-    std::lock_guard<Adaptive_mutex> lock{shard.mutex};
-    return shard.open.count(handle) != 0;
-  }
+  bool contains(std::uint32_t handle) { return find(handle) != nullptr; }
 
-  /// Runs `use(message)` under the shard's lock when the handle has a message.
+  /// Runs `use(message)` when the handle has a message.
   template <class Use>
   void with(std::uint32_t handle, Use&& use) {
-    auto& shard = shard_of(handle);
-    std::lock_guard<Adaptive_mutex> lock{shard.mutex};
-    auto it = shard.open.find(handle);
-    if (it != shard.open.end()) use(it->second);
+    if (Message* message = find(handle)) use(*message);
   }
 
-  /// Takes the handle's message out, runs `finish(message)` on it and keeps its storage.
+  /// Runs `finish(message)` on the handle's message, then gives its slot back.
   template <class Finish>
   void finish(std::uint32_t handle, Finish&& done) {
-    auto& shard = shard_of(handle);
-    std::lock_guard<Adaptive_mutex> lock{shard.mutex};
-    auto node = shard.open.extract(handle);
+    if (Slot* slot = slot_of(handle)) {
+      done(*slot->message);
+      slot->key.store(0, std::memory_order_release);
+      return;
+    }
+    if (overflow_count_.load(std::memory_order_acquire) == 0) return;
+    std::lock_guard<Adaptive_mutex> lock{overflow_mutex_};
+    auto node = overflow_.extract(handle);
     if (node.empty()) return;
+    overflow_count_.fetch_sub(1, std::memory_order_relaxed);
     done(node.mapped());
-    if (shard.spare.size() < kSpares) shard.spare.push_back(std::move(node));
   }
 
  private:
-  static constexpr std::size_t kShards = 16;
-  static constexpr std::size_t kSpares = 8;
-  using Map = std::map<std::uint32_t, Message>;
-  struct alignas(64) Shard {
-    Adaptive_mutex mutex;
-    Map open;
-    std::vector<typename Map::node_type> spare;
+  static constexpr std::size_t kSlots = 64;
+  static constexpr std::size_t kWindow = 8;
+  static constexpr std::uint64_t kUsed = std::uint64_t{1} << 32U;
+  struct alignas(64) Slot {
+    std::atomic<std::uint64_t> key{0};  // 0 free, else kUsed | handle
+    std::optional<Message> message;
   };
 
-  Shard& shard_of(std::uint32_t handle) noexcept { return shards_[(handle ^ (handle >> 16U)) % kShards]; }
+  static std::size_t home(std::uint32_t handle) noexcept { return (handle ^ (handle >> 16U)) % kSlots; }
 
-  std::array<Shard, kShards> shards_;
+  Slot* slot_of(std::uint32_t handle) noexcept {
+    std::uint64_t const key = kUsed | handle;
+    for (std::size_t i = 0; i < kWindow; ++i) {
+      Slot& slot = slots_[(home(handle) + i) % kSlots];
+      if (slot.key.load(std::memory_order_acquire) == key) return &slot;
+    }
+    return nullptr;
+  }
+
+  Message* find(std::uint32_t handle) {
+    if (Slot* slot = slot_of(handle)) return &*slot->message;
+    if (overflow_count_.load(std::memory_order_acquire) == 0) return nullptr;
+    // A message in the map is reached only by its own stream, so it may be used after
+    // the lock is released: nobody else erases or moves it meanwhile.
+    std::lock_guard<Adaptive_mutex> lock{overflow_mutex_};
+    auto it = overflow_.find(handle);
+    return it == overflow_.end() ? nullptr : &it->second;
+  }
+
+  std::array<Slot, kSlots> slots_{};
+  Adaptive_mutex overflow_mutex_;
+  std::map<std::uint32_t, Message> overflow_;
+  std::atomic<std::size_t> overflow_count_{0};
 };
 
 }  // namespace ara::log
