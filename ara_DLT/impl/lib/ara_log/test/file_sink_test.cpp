@@ -1,6 +1,10 @@
 #include "ara/log/output_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "fake_system.h"
 #include "temp_dir.h"
@@ -94,6 +98,48 @@ TEST(FileSink, ReportsEachFailedWriteOnAFullDisk) {
   sink.close();
   std::string const errors = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("Error occured during stream output operation\n"), std::string::npos);
+}
+
+// The file size limit stands in for a full disk: the write that crosses it stores what fits,
+// then writes fail until the limit is raised again.
+TEST(FileSink, KeepsOnlyWholeRecordsWhenTheDiskFillsAndGoesOnWhenSpaceReturns) {
+  test::Temp_dir dir;
+  std::string const path = dir.file("A.dlt");
+  EXPECT_EXIT(
+      {
+        rlimit normal{};
+        ::getrlimit(RLIMIT_FSIZE, &normal);
+        rlimit full = normal;
+        full.rlim_cur = 200 * 50 + 25;  // 200 records of 50 bytes and half a storage header
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &full);
+        OutputFile sink{path};
+        for (std::uint32_t i = 0; i < 700; ++i)  // more than one buffer's worth
+          log_one(sink, i + 1, i);
+        ::setrlimit(RLIMIT_FSIZE, &normal);
+        for (std::uint32_t i = 700; i < 710; ++i)
+          log_one(sink, i + 1, i);
+        sink.close();
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0), "Error occured during stream output operation\n");
+
+  std::vector<std::vector<std::uint8_t>> records;
+  ASSERT_TRUE(test::read_records(path, records)) << "a record is cut";
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t i = 0; i < 200; ++i)
+    expected.push_back(i);  // what reached the file whole before it filled
+  for (std::uint32_t i = 700; i < 710; ++i)
+    expected.push_back(i);  // what came after space returned
+  std::vector<std::uint32_t> values;
+  for (auto const& record : records) {
+    ASSERT_EQ(record.size(), 34U);
+    std::uint32_t value = 0;
+    std::memcpy(&value, record.data() + 30, sizeof value);
+    EXPECT_EQ(record[1], static_cast<std::uint8_t>(value)) << "the counter counts the dropped records too";
+    values.push_back(value);
+  }
+  EXPECT_EQ(values, expected);
 }
 
 TEST(StorageHeader, KeepsZeroTimesWhenTheClockFails) {

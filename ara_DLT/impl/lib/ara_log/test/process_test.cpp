@@ -49,24 +49,6 @@ std::size_t count(std::string const& text, std::string const& what) {
   return n;
 }
 
-/// The records of a DLT file; false when one is cut or malformed.
-bool read_records(std::string const& path, std::vector<std::vector<std::uint8_t>>& records) {
-  auto const bytes = ara::log::test::read_bytes(path);
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    if (bytes.size() - at < 20 || bytes[at] != 'D' || bytes[at + 1] != 'L' || bytes[at + 2] != 'T' ||
-        bytes[at + 3] != 1) {
-      return false;
-    }
-    std::size_t const length = static_cast<std::size_t>(bytes[at + 18] << 8 | bytes[at + 19]);
-    if (length < 16 || at + 16 + length > bytes.size()) return false;
-    records.emplace_back(bytes.begin() + static_cast<long>(at + 16),
-                         bytes.begin() + static_cast<long>(at + 16 + length));
-    at += 16 + length;
-  }
-  return true;
-}
-
 TEST(LoggingProcess, StartsOnTheConsoleWhenNothingIsConfigured) {
   Temp_dir dir;
   auto const run = run_probe(dir, "fallback");
@@ -143,7 +125,7 @@ TEST(LoggingProcess, KeepsEveryMessageWholeWithEightThreads) {
   EXPECT_EQ(seen, 8 * kMessages);
 
   std::vector<std::vector<std::uint8_t>> records;
-  ASSERT_TRUE(read_records(dir.file("APP1.dlt"), records));
+  ASSERT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records));
   ASSERT_EQ(records.size(), 8U * kMessages);
   for (std::size_t i = 0; i < records.size(); ++i) {
     EXPECT_EQ(records[i][1], static_cast<std::uint8_t>(i)) << "counters follow the file order";
@@ -156,7 +138,7 @@ TEST(LoggingProcess, SurvivesLoggingDuringExitAndKeepsWhatCameBefore) {
     auto const run = run_probe(dir, "exit " + dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::vector<std::uint8_t>> records;
-    ASSERT_TRUE(read_records(dir.file("APP1.dlt"), records));
+    ASSERT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records));
     std::size_t before_exit = 0;
     for (auto const& r : records) {
       std::string const text(r.begin(), r.end());

@@ -1,5 +1,10 @@
 #include "ara/log/output_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +13,39 @@
 namespace ara::log {
 namespace {
 constexpr int kRealTimeClock = 0;
+
+/// Writes `size` bytes at `offset`, going on after short writes and signals; answers how
+/// many reached the file.
+std::size_t write_at(int fd, char const* data, std::size_t size, off_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t const n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return done;
+}
+
+/// The length of the whole records at the start of the first `size` bytes of `records`.
+std::size_t whole_records(char const* records, std::size_t size) {
+  constexpr std::size_t kLengthEnd = sizeof(Storage_header) + 4;  // behind the message's LEN
+  std::size_t at = 0;
+  while (size - at >= kLengthEnd) {
+    auto const* length = reinterpret_cast<unsigned char const*>(records + at + kLengthEnd - 2);
+    std::size_t const record = sizeof(Storage_header) + (std::size_t{length[0]} << 8U | length[1]);
+    if (record > size - at) break;
+    at += record;
+  }
+  return at;
+}
+
+void report_failed_write() {
+  std::fputs("Error occured during stream output operation\n", stderr);
+  std::fflush(stderr);
+}
 }  // namespace
 
 Storage_header::Storage_header(std::string ecuId) : pattern{'D', 'L', 'T', 0x01}, seconds{0}, microseconds{0}, ecu{} {
@@ -20,20 +58,27 @@ Storage_header::Storage_header(std::string ecuId) : pattern{'D', 'L', 'T', 0x01}
 }
 
 ORVA_FLAVOUR_NAMESPACE {
-  OutputFile::OutputFile(std::string const& path) : buffer_{new char[kBufferSize]} {
-    file_.rdbuf()->pubsetbuf(buffer_.get(), kBufferSize);
-    file_.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file_.is_open()) {
+  OutputFile::OutputFile(std::string const& path)
+      : fd_{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)} {
+    if (fd_ < 0) {
       std::fputs("Invalid output file location, opening the file failed\n", stderr);
       std::fflush(stderr);
+      return;
     }
+    // Room for a full buffer, or for one record of the greatest length, so that a finish
+    // never allocates.
+    buffer_.reserve(std::max(kBufferSize, sizeof(Storage_header) + Dlt_msg::kMaxMessageLength));
   }
 
   OutputFile::~OutputFile() { close(); }
 
   void OutputFile::close() {
     std::lock_guard<Adaptive_mutex> lock{sink_mutex()};
-    if (file_.is_open()) file_.close();
+    if (fd_ < 0) return;
+    if (!flush()) report_failed_write();
+    if (torn_) static_cast<void>(::ftruncate(fd_, end_));
+    ::close(fd_);
+    fd_ = -1;
   }
 
   bool OutputFile::register_app(std::string const& appId, std::string const& /*description*/) {
@@ -48,31 +93,32 @@ ORVA_FLAVOUR_NAMESPACE {
   void OutputFile::disable_remote() {}
 
   bool OutputFile::write_record(Storage_header const& header, Dlt_msg const& message) {
-    auto& out = *file_.rdbuf();
-    auto const length = message.get_dlt_msg_length();
-    // A usual record goes to the buffer in one piece; a long one in two.
-    if (length <= kShortMessage) {
-      char record[sizeof header + kShortMessage];
-      std::memcpy(record, &header, sizeof header);
-      std::memcpy(record + sizeof header, message.data(), length);
-      auto const size = static_cast<std::streamsize>(sizeof header + length);
-      return out.sputn(record, size) == size;
-    }
-    return out.sputn(reinterpret_cast<char const*>(&header), sizeof header) == sizeof header &&
-           out.sputn(reinterpret_cast<char const*>(message.data()), static_cast<std::streamsize>(length)) ==
-               static_cast<std::streamsize>(length);
+    std::size_t const length = message.get_dlt_msg_length();
+    bool kept = true;
+    if (!buffer_.empty() && buffer_.size() + sizeof header + length > kBufferSize) kept = flush();
+    auto const* header_bytes = reinterpret_cast<char const*>(&header);
+    auto const* message_bytes = reinterpret_cast<char const*>(message.data());
+    buffer_.insert(buffer_.end(), header_bytes, header_bytes + sizeof header);
+    buffer_.insert(buffer_.end(), message_bytes, message_bytes + length);
+    if (failed_) kept = flush() && kept;
+    return kept;
+  }
+
+  bool OutputFile::flush() {
+    if (buffer_.empty()) return true;
+    if (torn_ && ::ftruncate(fd_, end_) == 0) torn_ = false;
+    std::size_t const written = write_at(fd_, buffer_.data(), buffer_.size(), end_);
+    failed_ = written != buffer_.size();
+    std::size_t const kept = failed_ ? whole_records(buffer_.data(), written) : written;
+    end_ += static_cast<off_t>(kept);
+    if (kept != written) torn_ = ::ftruncate(fd_, end_) != 0;
+    buffer_.clear();
+    return !failed_;
   }
 
   void OutputFile::log_finish(std::uint32_t const& handle) {
     finish_and_emit(handle, [this](Dlt_msg& message) {
-      if (!file_.is_open()) return;
-      // Straight into the file's buffer; a short write marks the stream bad, as a failed
-      // write of the stream itself would, and keeps every later record out.
-      if (file_.good() && !write_record(Storage_header{ecu_id()}, message)) file_.setstate(std::ios::badbit);
-      if (!file_.good()) {
-        std::fputs("Error occured during stream output operation\n", stderr);
-        std::fflush(stderr);
-      }
+      if (fd_ >= 0 && !write_record(Storage_header{ecu_id()}, message)) report_failed_write();
     });
   }
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -1,13 +1,20 @@
 #pragma once
 /// The file sink: every finished message is appended to one DLT file behind a 16-byte
-/// storage header. Records go through the stream's buffer of 32 KiB: they reach the file
-/// when the buffer fills and when logging ends at process exit, so a crash loses the
-/// records still in the buffer, at most the last 32 KiB.
+/// storage header. Records go through a buffer of 32 KiB: they reach the file when the
+/// buffer fills and when logging ends at process exit, so a crash loses the records still
+/// in the buffer, at most the last 32 KiB.
+///
+/// The file holds whole records only. When a write fails (a full disk, the file size
+/// limit), the records that reached the file whole stay, the part of a record behind them
+/// is cut off again, and the records that did not fit are dropped whole, each finish that
+/// loses records saying so on standard error. From then on every record is written as it
+/// is finished, until one reaches the file again; buffering then resumes.
+
+#include <sys/types.h>
 
 #include <cstdint>
-#include <fstream>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "ara/log/output_encoder.h"
 
@@ -45,14 +52,21 @@ ORVA_FLAVOUR_NAMESPACE {
 
    private:
     static constexpr std::size_t kBufferSize = std::size_t{32} * 1024;
-    static constexpr std::size_t kShortMessage = 240;
 
-    /// Puts the storage header and the message into the file's buffer; false when the
-    /// stream took fewer bytes.
+    /// Puts the record behind the buffered ones, writing those out first when it does not
+    /// fit; false when records were dropped.
     bool write_record(Storage_header const& header, Dlt_msg const& message);
+    /// Writes out the buffered records; false when some of them were dropped.
+    bool flush();
 
-    std::unique_ptr<char[]> buffer_;
-    std::ofstream file_;
+    int fd_{-1};
+    /// The end of the last whole record in the file: where the next one goes.
+    off_t end_{0};
+    /// Bytes of a torn record lie behind `end_` and are still to be cut off.
+    bool torn_{false};
+    /// The last write failed: records are written one by one until one reaches the file.
+    bool failed_{false};
+    std::vector<char> buffer_;
   };
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::log
