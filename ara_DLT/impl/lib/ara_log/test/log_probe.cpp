@@ -1,5 +1,6 @@
 // A small application for the tests that need a process of their own: each scenario starts
 // logging in its own way, logs, and exits.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -85,6 +86,17 @@ int main(int argc, char** argv) {
     }}.detach();
     for (std::uint32_t i = 0; i < 1000; ++i)
       logger.LogInfo() << "before exit" << i;
+  } else if (scenario == "init-at-exit") {
+    // Without a configuration file every start records why it could not read one.
+    static std::atomic<bool> started{false};
+    std::thread{[] {
+      for (;;) {
+        ara::log::InitLogging("APP1", "late", LogLevel::kVerbose, LogMode::kConsole, "");
+        started.store(true);
+      }
+    }}.detach();
+    while (!started.load())
+      std::this_thread::yield();
   } else {
     std::cerr << "log_probe: unknown scenario '" << scenario << "'\n";
     return 2;

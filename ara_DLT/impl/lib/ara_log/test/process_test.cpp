@@ -148,6 +148,17 @@ TEST(LoggingProcess, SurvivesLoggingDuringExitAndKeepsWhatCameBefore) {
   }
 }
 
+// The thread keeps starting logging, and with it reading the configuration, while main
+// returns and the process tears down its static objects.
+TEST(LoggingProcess, SurvivesAThreadThatStartsLoggingDuringExit) {
+  Temp_dir dir;
+  for (int round = 0; round < 20; ++round) {
+    auto const run = run_probe(dir, "init-at-exit");
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.err, "") << "a sanitizer's report may come after the exit status";
+  }
+}
+
 TEST(LoggingProcess, HandsEachMessageToTheRelayAsOneDatagram) {
   int const fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   ASSERT_GE(fd, 0);

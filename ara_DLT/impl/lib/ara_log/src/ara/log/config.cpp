@@ -5,6 +5,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "ara/log/immortal.h"
 #include "ara/log/json_file_parser.h"
 
 namespace ara::log {
@@ -39,7 +40,10 @@ std::string cut_or(std::string const& text, std::size_t count, char const* fallb
 
 }  // namespace
 
-std::string JsonFileParser::ErrorMsg;
+std::string& JsonFileParser::ErrorMsg() noexcept {
+  static Immortal<std::string> text;
+  return text.get();
+}
 bool JsonFileParser::ErrorFlag = false;
 
 bool DltValidateTraceType(TraceType const& type) noexcept {
@@ -89,7 +93,7 @@ bool GetEnvVariable(std::string const& name, std::string& value) {
 bool JsonFileParser::ParseJson() {
   std::ifstream in{path_};
   if (!in.is_open()) {
-    ErrorMsg = "logging: Invalid file location, file " + path_ + " could not be parsed ...";
+    ErrorMsg() = "logging: Invalid file location, file " + path_ + " could not be parsed ...";
     ErrorFlag = true;
     return false;
   }
@@ -97,8 +101,8 @@ bool JsonFileParser::ParseJson() {
     document_ = nlohmann::json::parse(in, nullptr, true, false);
     return true;
   } catch (std::exception const& e) {
-    ErrorMsg = "logging: Invalid file format, file  " + path_ + " could not be parsed ... error: " + e.what();
-    std::cout << ErrorMsg << std::endl;
+    ErrorMsg() = "logging: Invalid file format, file  " + path_ + " could not be parsed ... error: " + e.what();
+    std::cout << ErrorMsg() << std::endl;
     ErrorFlag = true;
     document_ = nullptr;
     return false;
@@ -112,8 +116,8 @@ bool JsonFileParser::GetParamValue(std::string const& key, T& value, bool requir
     return true;
   } catch (std::exception const& e) {
     if (required) {
-      ErrorMsg = "logging: Required variable (" + key + ") not found ... error: " + e.what();
-      std::cout << ErrorMsg << std::endl;
+      ErrorMsg() = "logging: Required variable (" + key + ") not found ... error: " + e.what();
+      std::cout << ErrorMsg() << std::endl;
       ErrorFlag = true;
     }
     return false;

@@ -24,7 +24,10 @@ class JsonFileParser {
 
   nlohmann::json& document() noexcept { return document_; }
 
-  static std::string ErrorMsg;
+  /// The text of the last error that any parser found. It lives until the very end of the
+  /// process, so that a start on another thread while the process exits still finds it.
+  static std::string& ErrorMsg() noexcept;
+  /// Set by every error that any parser finds; never cleared.
   static bool ErrorFlag;
 
  private:

@@ -134,7 +134,7 @@ ORVA_FLAVOUR_NAMESPACE {
       std::lock_guard<std::mutex> lock{mutex_};
       if (JsonFileParser::ErrorFlag) {
         report_pending_ = true;
-        pending_report_ += JsonFileParser::ErrorMsg + "\n";
+        pending_report_ += JsonFileParser::ErrorMsg() + "\n";
       }
     }
     bool const forced = GetForcedLogLevels(id, adapter_.GetLogLevelList());
@@ -142,7 +142,7 @@ ORVA_FLAVOUR_NAMESPACE {
       std::lock_guard<std::mutex> lock{mutex_};
       if (!forced) {
         report_pending_ = true;
-        pending_report_ += JsonFileParser::ErrorMsg;
+        pending_report_ += JsonFileParser::ErrorMsg();
       }
       if (!params.context_id.empty()) {
         default_context_id_ = params.context_id;
