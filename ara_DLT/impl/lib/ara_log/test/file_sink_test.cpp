@@ -100,6 +100,28 @@ TEST(FileSink, ReportsEachFailedWriteOnAFullDisk) {
   EXPECT_NE(errors.find("Error occured during stream output operation\n"), std::string::npos);
 }
 
+TEST(FileSink, WritesARecordLongerThanItsBufferWhole) {
+  test::Temp_dir dir;
+  std::string const path = dir.file("A.dlt");
+  std::string const text(1390, 't');
+  {
+    OutputFile sink{path};
+    auto const ctx = test::context_word("CTX");
+    sink.register_context(ctx, "CTX", "", LogLevel::kInfo);
+    log_one(sink, 1, 1);
+    sink.log_start(ctx, 2, LogLevel::kInfo);
+    for (int i = 0; i < 30; ++i)
+      sink.log_utf8_string(2, text.c_str());
+    sink.log_finish(2);
+    log_one(sink, 3, 3);
+  }
+  std::vector<std::vector<std::uint8_t>> records;
+  ASSERT_TRUE(test::read_records(path, records));
+  ASSERT_EQ(records.size(), 3U);
+  EXPECT_EQ(records[1].size(), 26U + 30U * (4U + 2U + 1391U)) << "more than the 32 KiB of the buffer";
+  EXPECT_EQ(records[2][1], 2) << "in the order of their finishes";
+}
+
 // The file size limit stands in for a full disk: the write that crosses it stores what fits,
 // then writes fail until the limit is raised again.
 TEST(FileSink, KeepsOnlyWholeRecordsWhenTheDiskFillsAndGoesOnWhenSpaceReturns) {
