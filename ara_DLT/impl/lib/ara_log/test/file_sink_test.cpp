@@ -1,10 +1,13 @@
 #include "ara/log/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
+#include <numeric>
 
 #include "fake_system.h"
 #include "temp_dir.h"
@@ -124,11 +127,14 @@ TEST(FileSink, WritesARecordLongerThanItsBufferWhole) {
 
 // The file size limit stands in for a full disk: the write that crosses it stores what fits,
 // then writes fail until the limit is raised again.
-TEST(FileSink, KeepsOnlyWholeRecordsWhenTheDiskFillsAndGoesOnWhenSpaceReturns) {
+TEST(FileSink, KeepsOnlyWholeRecordsWhenTheDiskFillsAndDropsEveryLaterOne) {
   test::Temp_dir dir;
   std::string const path = dir.file("A.dlt");
+  std::string const errors = dir.file("errors");
   EXPECT_EXIT(
       {
+        int const err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, STDERR_FILENO);
         rlimit normal{};
         ::getrlimit(RLIMIT_FSIZE, &normal);
         rlimit full = normal;
@@ -144,24 +150,32 @@ TEST(FileSink, KeepsOnlyWholeRecordsWhenTheDiskFillsAndGoesOnWhenSpaceReturns) {
         sink.close();
         ::_exit(0);
       },
-      ::testing::ExitedWithCode(0), "Error occured during stream output operation\n");
+      ::testing::ExitedWithCode(0), "");
 
   std::vector<std::vector<std::uint8_t>> records;
   ASSERT_TRUE(test::read_records(path, records)) << "a record is cut";
-  std::vector<std::uint32_t> expected;
-  for (std::uint32_t i = 0; i < 200; ++i)
-    expected.push_back(i);  // what reached the file whole before it filled
-  for (std::uint32_t i = 700; i < 710; ++i)
-    expected.push_back(i);  // what came after space returned
   std::vector<std::uint32_t> values;
   for (auto const& record : records) {
     ASSERT_EQ(record.size(), 34U);
     std::uint32_t value = 0;
     std::memcpy(&value, record.data() + 30, sizeof value);
-    EXPECT_EQ(record[1], static_cast<std::uint8_t>(value)) << "the counter counts the dropped records too";
+    EXPECT_EQ(record[1], static_cast<std::uint8_t>(value));
     values.push_back(value);
   }
-  EXPECT_EQ(values, expected);
+  std::vector<std::uint32_t> expected(200);
+  std::iota(expected.begin(), expected.end(), 0U);  // what reached the file whole before it filled
+  EXPECT_EQ(values, expected) << "a failed write is sticky: nothing follows it, even when space returns";
+
+  // The first write goes out when record 655 no longer fits the 32 KiB buffer of 50-byte
+  // records; that finish and each one after it report the loss.
+  std::ifstream in{errors};
+  std::string line;
+  std::size_t lines = 0;
+  while (std::getline(in, line)) {
+    EXPECT_EQ(line, "Error occured during stream output operation");
+    ++lines;
+  }
+  EXPECT_EQ(lines, 710U - 655U);
 }
 
 TEST(StorageHeader, KeepsZeroTimesWhenTheClockFails) {

@@ -94,14 +94,13 @@ ORVA_FLAVOUR_NAMESPACE {
 
   bool OutputFile::write_record(Storage_header const& header, Dlt_msg const& message) {
     std::size_t const length = message.get_dlt_msg_length();
-    bool kept = true;
-    if (!buffer_.empty() && buffer_.size() + sizeof header + length > kBufferSize) kept = flush();
+    if (failed_) return false;
+    if (!buffer_.empty() && buffer_.size() + sizeof header + length > kBufferSize && !flush()) return false;
     auto const* header_bytes = reinterpret_cast<char const*>(&header);
     auto const* message_bytes = reinterpret_cast<char const*>(message.data());
     buffer_.insert(buffer_.end(), header_bytes, header_bytes + sizeof header);
     buffer_.insert(buffer_.end(), message_bytes, message_bytes + length);
-    if (failed_) kept = flush() && kept;
-    return kept;
+    return true;
   }
 
   bool OutputFile::flush() {

@@ -6,9 +6,9 @@
 ///
 /// The file holds whole records only. When a write fails (a full disk, the file size
 /// limit), the records that reached the file whole stay, the part of a record behind them
-/// is cut off again, and the records that did not fit are dropped whole, each finish that
-/// loses records saying so on standard error. From then on every record is written as it
-/// is finished, until one reaches the file again; buffering then resumes.
+/// is cut off again, and the records that did not fit are dropped whole. The failure is
+/// sticky: no later record reaches the file, and every finish from then on says so on
+/// standard error.
 
 #include <sys/types.h>
 
@@ -64,7 +64,7 @@ ORVA_FLAVOUR_NAMESPACE {
     off_t end_{0};
     /// Bytes of a torn record lie behind `end_` and are still to be cut off.
     bool torn_{false};
-    /// The last write failed: records are written one by one until one reaches the file.
+    /// A write failed: later records are dropped.
     bool failed_{false};
     std::vector<char> buffer_;
   };
