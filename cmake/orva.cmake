@@ -27,11 +27,13 @@ function(_orva_flavour_number flavour out)
 endfunction()
 
 # Resolves a link item of a library of flavour `flavour`: a name of ours without
-# flavour becomes the target of the same flavour. Sets `out` to the item and
+# flavour becomes the target of the same flavour. Sets `out` to the item,
 # `pc_out` to the pkg-config module it needs (empty for libc parts and for
-# cross-flavour links, whose flavour macro must not reach the user).
-function(_orva_resolve_link item flavour out pc_out)
+# cross-flavour links, whose flavour macro must not reach the user) and
+# `replaceable_out` to whether tests may link a double in the item's place.
+function(_orva_resolve_link item flavour out pc_out replaceable_out)
   set(pc "")
+  set(replaceable FALSE)
   if(flavour AND TARGET ${item}-${flavour})
     set(item ${item}-${flavour})
   endif()
@@ -41,6 +43,7 @@ function(_orva_resolve_link item flavour out pc_out)
     get_target_property(its_flavour ${item} ORVA_FLAVOUR)
     if(kind STREQUAL "library")
       set(pc ${item})
+      get_target_property(replaceable ${item} ORVA_REPLACEABLE)
       if(flavour AND its_flavour AND NOT its_flavour STREQUAL flavour)
         # A library of the other flavour: link it, but keep its flavour macro away.
         set(item "$<LINK_ONLY:${item}>")
@@ -55,6 +58,7 @@ function(_orva_resolve_link item flavour out pc_out)
   endif()
   set(${out} "${item}" PARENT_SCOPE)
   set(${pc_out} "${pc}" PARENT_SCOPE)
+  set(${replaceable_out} ${replaceable} PARENT_SCOPE)
 endfunction()
 
 # orva_library(<name>
@@ -65,10 +69,14 @@ endfunction()
 #   [FLAVOUR_MACRO <name>]       the macro that carries the flavour, default ORVA_FLAVOUR
 #   [SHARED_SOURCES <dir>...]    folders of code compiled into more than one library
 #   [COMPONENT <name>]           install component, default "libraries"
-#   [ALWAYS_LOADED])             the library works by being loaded (a double, an
-#                                interposer): users keep it even under --as-needed
+#   [ALWAYS_LOADED]              the library works by being loaded (a double, an
+#                                interposer, a plug-in): users keep it even under
+#                                --as-needed
+#   [REPLACEABLE])               tests link a double in its place: the libraries that
+#                                link it keep it off their users' link lines, so that
+#                                the double comes first whatever the order
 function(orva_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "ALWAYS_LOADED"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ALWAYS_LOADED;REPLACEABLE"
     "SOVERSION;FLAVOUR_MACRO;COMPONENT"
     "FLAVOURS;SOURCES;SOURCES_19-03;SOURCES_20-11;LINKS;LINKS_19-03;LINKS_20-11;SHARED_SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
@@ -107,6 +115,7 @@ function(orva_library name)
       ORVA_FLAVOUR "${flavour}"
       ORVA_FLAVOUR_MACRO ${arg_FLAVOUR_MACRO}
       ORVA_COMPONENT ${arg_COMPONENT}
+      ORVA_REPLACEABLE ${arg_REPLACEABLE}
       INSTALL_RPATH "$ORIGIN")
     set_property(TARGET ${target} APPEND PROPERTY EXPORT_PROPERTIES ORVA_KIND ORVA_FLAVOUR ORVA_FLAVOUR_MACRO)
     target_include_directories(${target}
@@ -125,20 +134,33 @@ function(orva_library name)
     # A library records exactly the libraries whose symbols it uses, whatever the
     # compiler's default (Debian's drops --as-needed when a sanitizer is on).
     target_link_options(${target} PRIVATE LINKER:--as-needed)
-    set(libs_before "")
+    # In the .pc file the mode is switched for this one library, in one word that names
+    # the file itself, so that pkg-config can neither split it nor merge it with another
+    # library's, and a reader of the file that drops the -L (CMake's) still finds it.
+    set(pc_libs "-l${target}")
     if(arg_ALWAYS_LOADED)
       target_link_options(${target} INTERFACE LINKER:--no-as-needed)
-      set(libs_before "-Wl,--no-as-needed")
+      set(pc_libs "-Wl,--push-state,--no-as-needed,\${libdir}/lib${target}.so,--pop-state")
     endif()
 
+    # A library that a double may replace is linked privately: on the user's link line
+    # it would come ahead of a double named later, and win.
     set(requires "")
+    set(requires_private "")
     set(extra_libs "")
     foreach(item IN LISTS arg_LINKS arg_LINKS_${flavour})
-      _orva_resolve_link(${item} "${flavour}" resolved pc)
-      if(resolved)
+      _orva_resolve_link(${item} "${flavour}" resolved pc replaceable)
+      if(resolved AND replaceable)
+        # Its headers may still be among ours; installed, they share one include folder.
+        target_link_libraries(${target} PRIVATE ${resolved})
+        target_include_directories(${target} PUBLIC
+          $<BUILD_INTERFACE:$<TARGET_PROPERTY:${resolved},INTERFACE_INCLUDE_DIRECTORIES>>)
+      elseif(resolved)
         target_link_libraries(${target} PUBLIC ${resolved})
       endif()
-      if(pc)
+      if(pc AND replaceable)
+        list(APPEND requires_private ${pc})
+      elseif(pc)
         list(APPEND requires ${pc})
       elseif(resolved MATCHES "^\\$<LINK_ONLY:(.*)>$")
         list(APPEND extra_libs "-l${CMAKE_MATCH_1}")
@@ -149,6 +171,7 @@ function(orva_library name)
     install(TARGETS ${target} EXPORT orva-${arg_COMPONENT}-targets COMPONENT ${arg_COMPONENT}
       LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
     list(JOIN requires " " requires)
+    list(JOIN requires_private " " requires_private)
     list(JOIN extra_libs " " extra_libs)
     set(pc_file ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc)
     configure_file(${ORVA_CMAKE_DIR}/library.pc.in ${pc_file} @ONLY)
@@ -215,7 +238,7 @@ function(orva_test name)
     endif()
     target_link_libraries(${target} PRIVATE orva_gtest::gmock orva_gtest::gtest)
     foreach(item IN LISTS arg_LINKS arg_LINKS_${flavour})
-      _orva_resolve_link(${item} "${flavour}" resolved pc)
+      _orva_resolve_link(${item} "${flavour}" resolved pc replaceable)
       if(resolved)
         target_link_libraries(${target} PRIVATE ${resolved})
       endif()
@@ -275,7 +298,7 @@ function(orva_fuzzer name)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${target} PRIVATE orva_warnings)
     foreach(item IN LISTS arg_LINKS)
-      _orva_resolve_link(${item} "${flavour}" resolved pc)
+      _orva_resolve_link(${item} "${flavour}" resolved pc replaceable)
       if(resolved)
         target_link_libraries(${target} PRIVATE ${resolved})
       endif()

@@ -1,4 +1,6 @@
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "tovo/kiv/configuration/mock/config_loader_mock.h"
 #include "tovo/kiv/configuration/stub/config_stream_stub.h"
@@ -6,6 +8,10 @@
 namespace tovo::kiv::configuration {
 
 Config_stream::Config_stream(Config_metadata metadata_in) : metadata{std::move(metadata_in)} {}
+
+// The same metadata as the real library gives a caller's stream.
+Config_stream::Config_stream(std::shared_ptr<std::istream> stream_in)
+    : metadata{"", ":stream:", "json"}, stream{std::move(stream_in)} {}
 
 std::istream& Config_stream::get_stream() const {
   if (stream) return *stream;

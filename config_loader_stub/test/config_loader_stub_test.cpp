@@ -1,3 +1,4 @@
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -61,4 +62,14 @@ TEST(ConfigStreamStub, HandsOutItsStreamWithoutRewinding) {
   EXPECT_TRUE(bare.get_stream().fail());
   bare.get_stream().clear();
   EXPECT_TRUE(bare.get_stream().fail());
+}
+
+TEST(ConfigStreamStub, TakesOverACallersStreamWithTheLoadersMetadata) {
+  auto text = std::make_shared<std::istringstream>("{\"a\": 1}");
+  cfg::Config_stream const stream{text};
+  EXPECT_EQ(&stream.get_stream(), text.get());
+  EXPECT_EQ(stream.get_metadata().directory, "");
+  EXPECT_EQ(stream.get_metadata().extension, ":stream:");
+  EXPECT_EQ(stream.get_metadata().base_name, "json");
+  EXPECT_EQ(rest_of(stream.get_stream()), "{\"a\": 1}");
 }

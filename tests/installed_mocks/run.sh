@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs the build into a temporary prefix, builds the consumer project against it with
-# --as-needed, and runs its tests. Usage: run.sh <build dir> <consumer source dir>
+# --as-needed, and runs its tests; then links small programs through pkg-config, the
+# doubles named before and after our libraries, with and without --as-needed. Usage: run.sh <build dir> <consumer source dir>
 set -euo pipefail
 build=$1
 source=$2
@@ -17,3 +18,68 @@ for library in libtovo_osal_stub libtovo_testutils; do
 done
 "$tmp/build/stub_consumer"
 "$tmp/build/interposer_consumer"
+
+# Through pkg-config, as a user's own build links: the double named before or after a
+# library of ours that needs the library it replaces, with and without --as-needed.
+export PKG_CONFIG_PATH=$pc_dir PKG_CONFIG_LIBDIR=$pc_dir
+cxx=${CXX:-c++}
+pc=$tmp/pc
+mkdir "$pc"
+compile() {  # compile OBJECT SOURCE MODULES...: $source/SOURCE.cpp into $pc/OBJECT.o, with $defines
+  local object=$1 name=$2
+  shift 2
+  # shellcheck disable=SC2046,SC2086  # pkg-config prints words
+  "$cxx" -std=c++17 $defines -c "$source/$name.cpp" -o "$pc/$object.o" $(pkg-config --cflags "$@")
+}
+link() {  # link OBJECT OUTPUT MODE MODULES...
+  local object=$1 output=$2 mode=$3
+  shift 3
+  # shellcheck disable=SC2046
+  "$cxx" "$object" -o "$output" "-Wl,$mode" $(pkg-config --libs "$@") -ldl ||
+    { echo "linking $output failed: $mode $*" >&2; exit 1; }
+}
+both_ways() {  # both_ways OBJECT RUN... -- FIRST SECOND [MORE...]: links and runs in each order and mode
+  local object=$1
+  shift
+  local run=()
+  while [[ $1 != -- ]]; do run+=("$1"); shift; done
+  shift
+  local first=$1 second=$2
+  shift 2
+  for mode in --no-as-needed --as-needed; do
+    for order in "$first $second" "$second $first"; do
+      # shellcheck disable=SC2086  # the order is two words
+      link "$object" "$pc/program" "$mode" $order "$@"
+      "$pc/program" "${run[@]}" >"$pc/run.log" 2>&1 ||
+        { cat "$pc/run.log"; echo "failed with $mode, linked as: $order $*" >&2; exit 1; }
+    done
+  done
+}
+
+defines=""
+compile load_order load_order
+doubles=(
+  "tovo_osal_stub libtovo_osal.so usage_gauge ready_signal orva-kiv-config-loader-19-03
+   orva-kiv-config-loader-20-11 orva-kiv-ipc-uds-19-03 orva_em_common-19-03 orva_em_common-20-11
+   orva-kiv-manifest_handler-19-03 orva-exec-19-03 orva-exec-20-11"
+  "orva-log-stub-19-03 liborva-log-19-03.so orva_em_common-19-03 orva-exec-19-03"
+  "orva-log-stub-20-11 liborva-log-20-11.so orva_em_common-20-11 orva-exec-20-11"
+  "orva-log-mock-20-11 liborva-log-20-11.so orva_em_common-20-11 orva-exec-20-11"
+  "orva-kiv-config-loader-stub-19-03 liborva-kiv-config-loader-19-03.so orva-kiv-manifest_handler-19-03")
+for row in "${doubles[@]}"; do
+  # shellcheck disable=SC2206  # a row is words
+  words=($row)
+  double=${words[0]} real=${words[1]}
+  for user in "${words[@]:2}"; do
+    both_ways "$pc/load_order.o" "lib$double.so" "$real" -- "$user" "$double"
+  done
+done
+
+compile pc_osal_consumer pc_osal_consumer tovo_osal_stub orva-gmock_main
+both_ways "$pc/pc_osal_consumer.o" -- usage_gauge tovo_osal_stub orva-gmock_main
+defines=-DREADY_SIGNAL compile pc_ready_consumer pc_osal_consumer ready_signal tovo_osal_stub orva-gmock_main
+both_ways "$pc/pc_ready_consumer.o" -- ready_signal tovo_osal_stub orva-gmock_main
+
+compile pc_plugin_consumer pc_plugin_consumer orva-s2r-plugin-loader-20-11
+both_ways "$pc/pc_plugin_consumer.o" -- orva-s2r-plugin-loader-20-11 orva-s2r-plugin-stub-20-11
+echo "installed mocks: passed"

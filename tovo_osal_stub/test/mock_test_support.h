@@ -2,9 +2,14 @@
 // Helpers for the tests of both mock libraries.
 
 #include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
+#include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -53,4 +58,85 @@ int wrong_answers_while_mocks_come_and_go(std::function<bool()> const& call_is_r
   for (std::thread& caller : callers)
     caller.join();
   return wrong.load();
+}
+
+/// A thread that waits until its owner lets it go, so that whether it was detached can be
+/// read while it still runs. The owner joins it unless it was detached.
+class Parked_thread {
+ public:
+  Parked_thread() {
+    auto* share = new std::shared_ptr<Gate>(gate_);
+    if (::pthread_create(&id_, nullptr, park, share) != 0) {
+      delete share;
+      throw std::runtime_error("pthread_create failed");
+    }
+  }
+  ~Parked_thread() {
+    bool const joinable = !detached();
+    {
+      std::lock_guard<std::mutex> lock(gate_->mutex);
+      gate_->open = true;
+    }
+    gate_->opened.notify_all();
+    if (joinable) ::pthread_join(id_, nullptr);
+  }
+  Parked_thread(Parked_thread const&) = delete;
+  Parked_thread& operator=(Parked_thread const&) = delete;
+
+  pthread_t id() const { return id_; }
+  bool detached() const {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(id_, &attributes) != 0) throw std::runtime_error("pthread_getattr_np failed");
+    int state = PTHREAD_CREATE_JOINABLE;
+    pthread_attr_getdetachstate(&attributes, &state);
+    pthread_attr_destroy(&attributes);
+    return state == PTHREAD_CREATE_DETACHED;
+  }
+
+ private:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  static void* park(void* share) {
+    std::shared_ptr<Gate> const gate = std::move(*static_cast<std::shared_ptr<Gate>*>(share));
+    delete static_cast<std::shared_ptr<Gate>*>(share);
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    gate->opened.wait(lock, [&] { return gate->open; });
+    return nullptr;
+  }
+
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+  pthread_t id_{};
+};
+
+/// Another thread keeps detaching new threads with `detach` while `wait` runs the library's
+/// wait_for_thread_detach with an empty action `rounds` times, so that every wait ends on
+/// one of those detaches and some arrive while the wait sets itself up. Gives the number
+/// of detaches that answered 0 and left their thread joinable. googletest's reports of the
+/// detaches beyond the awaited one are expected and checked here.
+template <class Wait, class Detach>
+int swallowed_detaches_while_waiting(Wait const& wait, Detach const& detach, int rounds) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> swallowed{0};
+  testing::TestPartResultArray reports;
+  {
+    testing::ScopedFakeTestPartResultReporter const reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &reports);
+    std::thread detacher([&] {
+      while (!stop.load()) {
+        Parked_thread const thread;
+        if (detach(thread.id()) == 0 && !thread.detached()) ++swallowed;
+      }
+    });
+    for (int round = 0; round < rounds; ++round)
+      wait([] {});
+    stop = true;
+    detacher.join();
+  }
+  for (int i = 0; i < reports.size(); ++i) {
+    EXPECT_THAT(reports.GetTestPartResult(i).message(), testing::HasSubstr("called more times than expected"));
+  }
+  return swallowed.load();
 }

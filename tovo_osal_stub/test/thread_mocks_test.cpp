@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "mock_test_support.h"
 #include "tovo/osal/mock/pthread.h"
 #include "tovo/osal/posix.h"
 
@@ -75,6 +76,22 @@ TEST(OsalThreadMocks, WaitForThreadDetachWaitsForADetachOnAnotherThread) {
     pthread_t thread{};
     ASSERT_EQ(::pthread_create(&thread, nullptr, detach_self, nullptr), 0);
   });
+}
+
+TEST(OsalThreadMocks, WaitForThreadDetachReportsAFurtherDetachAndStillDetachesItsThread) {
+  Parked_thread const first;
+  Parked_thread const second;
+  EXPECT_NONFATAL_FAILURE(mock::wait_for_thread_detach([&] {
+                            EXPECT_EQ(posix::pthread_detach(first.id()), 0);
+                            EXPECT_EQ(posix::pthread_detach(second.id()), 0);
+                          }),
+                          "called more times than expected");
+  EXPECT_TRUE(first.detached());
+  EXPECT_TRUE(second.detached());
+}
+
+TEST(OsalThreadMocks, WaitForThreadDetachSwallowsNoDetachOfAnotherThread) {
+  EXPECT_EQ(swallowed_detaches_while_waiting(mock::wait_for_thread_detach, posix::pthread_detach, 50), 0);
 }
 
 TEST(OsalThreadMocks, WaitForThreadDetachRefusesWhileATestHoldsThreadDetach) {

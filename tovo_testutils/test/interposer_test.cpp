@@ -132,6 +132,22 @@ TEST(Interposers, WaitForThreadDetachSeesTheDetachOfAnyCode) {
   EXPECT_FALSE(worker.joinable());
 }
 
+TEST(Interposers, WaitForThreadDetachReportsAFurtherDetachAndStillDetachesItsThread) {
+  Parked_thread const first;
+  Parked_thread const second;
+  EXPECT_NONFATAL_FAILURE(mock::wait_for_thread_detach([&] {
+                            EXPECT_EQ(pthread_detach(first.id()), 0);
+                            EXPECT_EQ(pthread_detach(second.id()), 0);
+                          }),
+                          "called more times than expected");
+  EXPECT_TRUE(first.detached());
+  EXPECT_TRUE(second.detached());
+}
+
+TEST(Interposers, WaitForThreadDetachSwallowsNoDetachOfAnotherThread) {
+  EXPECT_EQ(swallowed_detaches_while_waiting(mock::wait_for_thread_detach, ::pthread_detach, 50), 0);
+}
+
 // Calls keep arriving from other threads while mocks come and go. Each lands on libc or
 // on a complete object whose real defaults are already set; a hook found free under its
 // lock goes to libc too. pthread_join has no lock and stays out of this.

@@ -18,7 +18,7 @@ template class tovo::mock::Signal<tovo::testutils::mock::Library>;
 
 namespace tovo::testutils::mock {
 void wait_for_thread_detach(std::function<void()> action) {
-  tovo::mock::detail::wait_for_thread_detach<Thread_detach>(std::move(action));
+  tovo::mock::detail::wait_for_thread_detach<Library>(std::move(action));
 }
 }  // namespace tovo::testutils::mock
 

@@ -15,8 +15,9 @@ using Thread_detach = tovo::mock::Thread_detach<Library>;
 using Signal = tovo::mock::Signal<Library>;
 
 /// Runs `action`, then waits until one tovo::osal::posix::pthread_detach, from any thread,
-/// has really detached its thread; polls every 10 ms and has no time-out. A second detach
-/// meanwhile is reported by googletest, returns 0 and detaches nothing. Throws
+/// has really detached its thread; polls every 10 ms and has no time-out. A detach that
+/// arrives while the wait sets itself up is held back until it can be the awaited one; a
+/// second detach meanwhile is reported by googletest and still detaches its thread. Throws
 /// std::logic_error, before running `action`, while another Thread_detach lives; an
 /// exception from `action` leaves after the expectation has been checked.
 void wait_for_thread_detach(std::function<void()> action);

@@ -147,6 +147,14 @@ class Mock_hook<R(A...), Library, Locked> {
     object_.store(nullptr, std::memory_order_release);
   }
 
+  /// Keeps every mock call through this hook waiting until the returned lock is released,
+  /// so that the owner of a newly installed object can set its expectations before any
+  /// call arrives.
+  std::unique_lock<Recursive_mutex> hold() {
+    static_assert(Locked, "an unlocked hook cannot hold its calls back");
+    return std::unique_lock<Recursive_mutex>(mutex_);
+  }
+
   char const* symbol() const noexcept { return symbol_; }
 
  private:

@@ -26,16 +26,20 @@ struct Thread_hooks {
 };
 
 /// Runs `action` and returns once one pthread_detach has passed through a mock of its own
-/// and really detached its thread. `Detach` is the library's Thread_detach.
-template <class Detach>
+/// and really detached its thread. Calls that arrive while the mock is being set up wait
+/// on the hook until its expectation stands, so the first of them is the one awaited;
+/// every further call is reported by googletest and still detaches its thread.
+template <class Library>
 void wait_for_thread_detach(std::function<void()>&& action) {
-  Detach detach_mock(false);
+  auto held = Thread_hooks<Library>::pthread_detach.hook.hold();
+  Thread_detach<Library> detach_mock(true);
   std::atomic<bool> detached{false};
   EXPECT_CALL(detach_mock, pthread_detach(testing::_)).WillOnce([&](unsigned long thread) {
     int const result = detach_mock.call_real_pthread_detach(thread);
     detached.store(true);
     return result;
   });
+  held.unlock();
   action();
   while (!detached.load())
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -16,7 +16,8 @@ using Thread_detach = tovo::mock::Thread_detach<Library>;
 using Signal = tovo::mock::Signal<Library>;
 
 /// Runs `action`, then waits until the first pthread_detach of the process, whoever makes
-/// it, has really detached its thread; polls every 10 ms and has no time-out. Throws
+/// it, has really detached its thread; polls every 10 ms and has no time-out. A further
+/// detach meanwhile is reported by googletest and still detaches its thread. Throws
 /// std::logic_error, before running `action`, while another Thread_detach lives.
 void wait_for_thread_detach(std::function<void()> action);
 }  // namespace tovo::testutils::mock

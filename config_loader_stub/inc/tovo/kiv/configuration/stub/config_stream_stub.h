@@ -4,7 +4,9 @@
 /// Unlike the real library's, this library's Config_stream hands out its stream as it
 /// stands: get_stream() neither clears nor rewinds, so a second reader starts where the
 /// first stopped. One made from metadata alone has no stream, and get_stream() gives an
-/// empty stream in the failed state.
+/// empty stream in the failed state. One made from a caller's stream takes it over, with
+/// the real library's metadata: an empty directory, extension ":stream:" and base name
+/// "json".
 
 #include <string>
 
