@@ -1,13 +1,19 @@
 // Any text through the JSON wrapper's parser, then a scripted walk of lookups, reads and
 // edits within defined use: only the root and the current node are held, so no edit can
 // leave them stale. Nothing may escape but the two exceptions of contains(path), and the
-// sentinel must stay discarded.
+// sentinel must stay discarded. Dumps with any indent and indent character must keep the
+// one-blank layout, only wider and in that character, and read back as the same value;
+// the parsed text dumps as nlohmann::json dumps it wherever the library's own indentation
+// suffices.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tovo/kiv/configuration/json_wrapper.h"
 
@@ -23,6 +29,91 @@ bool has_small_indices(std::string const& path) {
     if (digits > 2) return false;
   }
   return true;
+}
+
+// The widest indent a dump may take: well past nlohmann::json's 512 and 1024 characters.
+constexpr int widest_indent = 1100;
+// Dumps that would grow beyond this many bytes are left out, to keep memory bounded.
+constexpr std::size_t largest_dump = std::size_t{8} << 20;
+
+struct Line {
+  std::size_t depth;
+  std::string content;
+};
+
+// The lines of a dump with an indent of one blank: each starts with one blank per level,
+// and no content starts with a blank.
+std::vector<Line> lines_of(std::string const& text) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t const depth = std::min(text.find_first_not_of(' ', start), end) - start;
+    lines.push_back({depth, text.substr(start + depth, end - start - depth)});
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string widened(std::vector<Line> const& lines, int indent, char indent_char) {
+  std::string text;
+  for (auto const& line : lines) {
+    if (&line != &lines.front()) text += '\n';
+    text.append(line.depth * static_cast<std::size_t>(indent), indent_char);
+    text += line.content;
+  }
+  return text;
+}
+
+std::size_t deepest(std::vector<Line> const& lines) {
+  std::size_t depth = 0;
+  for (auto const& line : lines)
+    depth = std::max(depth, line.depth);
+  return depth;
+}
+
+bool is_json_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void check_dump(cfg::Json_node_intf const& node, int indent, char indent_char, bool ensure_ascii) {
+  std::string const compact = node.dump(-1, ' ', ensure_ascii);
+  std::string const narrow = node.dump(1, ' ', ensure_ascii);
+  if (compact.empty() != narrow.empty()) __builtin_trap();
+  if (indent < 0) {
+    if (node.dump(indent, indent_char, ensure_ascii) != compact) __builtin_trap();
+    return;
+  }
+  if (narrow.empty()) {
+    if (!node.dump(indent, indent_char, ensure_ascii).empty()) __builtin_trap();
+    return;
+  }
+  auto const lines = lines_of(narrow);
+  std::size_t blanks = 0;
+  for (auto const& line : lines)
+    blanks += line.depth;
+  if (narrow.size() + blanks * static_cast<std::size_t>(indent) > largest_dump) return;
+  std::string const wide = node.dump(indent, indent_char, ensure_ascii);
+  if (wide != widened(lines, indent, indent_char)) __builtin_trap();
+  if (is_json_blank(indent_char) && !node.is_discarded()) {
+    auto const read_back = cfg::parse(wide.cbegin(), wide.cend());
+    // A value nested deeper than the parser accepts reads back as null.
+    if (!read_back->get()->is_null() && read_back->get()->dump(-1, ' ', ensure_ascii) != compact) __builtin_trap();
+  }
+}
+
+// Against nlohmann::json itself, where its indentation stays within its first 512 characters.
+void check_dump_against_library(cfg::Json_node_intf const& root, std::string const& text, int indent, char indent_char,
+                                bool ensure_ascii) {
+  auto const reference = nlohmann::json::parse(text, nullptr, false);
+  if (reference.is_discarded() || indent < 0) return;
+  std::string expected;
+  try {
+    if (reference.dump(-1, ' ', false) != root.dump(-1, ' ', false)) return;
+    if (deepest(lines_of(root.dump(1, ' ', false))) * static_cast<std::size_t>(indent) > 512) return;
+    expected = reference.dump(indent, indent_char, ensure_ascii);
+  } catch (nlohmann::json::type_error const&) {
+  }
+  if (root.dump(indent, indent_char, ensure_ascii) != expected) __builtin_trap();
 }
 
 void walk(cfg::Json_node_intf& node) {
@@ -88,7 +179,8 @@ void step(FuzzedDataProvider& input, cfg::Json_intf& document, cfg::Json_node_in
       break;
     }
     case 12:
-      static_cast<void>(current->dump(static_cast<int>(index) - 1, ' ', input.ConsumeBool()));
+      check_dump(*current, input.ConsumeIntegralInRange(-2, widest_indent), input.ConsumeIntegral<char>(),
+                 input.ConsumeBool());
       break;
     case 13:
       static_cast<void>(current->is_equal(root));
@@ -124,6 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   }();
   auto root = document->get();
   auto current = document->get();
+  check_dump_against_library(*root, text, input.ConsumeIntegralInRange(-1, 512), input.ConsumeIntegral<char>(),
+                             input.ConsumeBool());
 
   while (input.remaining_bytes() > 0) {
     step(input, *document, *root, current);

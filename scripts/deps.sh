@@ -6,7 +6,7 @@ set -euo pipefail
 declare -A group=(
   [build]="cmake ninja-build g++ ccache pkg-config googletest nlohmann-json3-dev"
   [test]="libasio-dev dlt-tools libxml2-utils"
-  [check]="clang clang-format clang-tidy libclang-rt-14-dev g++-aarch64-linux-gnu qemu-user python3"
+  [check]="clang clang-format clang-tidy libclang-rt-14-dev g++-aarch64-linux-gnu qemu-user python3 libxml2-dev"
   [bench]="libbenchmark-dev zlib1g-dev libspdlog-dev python3"
   [demo]="dlt-tools"
 )

@@ -182,12 +182,4 @@ bool names_member(json const& v, value_t name_kind, std::string const& name) {
   return name_kind == value_t::string && member(v, name) != nullptr;
 }
 
-std::string dump(json const& v, int indent, char indent_char, bool ensure_ascii) {
-  try {
-    return v.dump(indent, indent_char, ensure_ascii, json::error_handler_t::strict);
-  } catch (json::type_error const&) {
-    return {};
-  }
-}
-
 }  // namespace tovo::kiv::configuration::detail

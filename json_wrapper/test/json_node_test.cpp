@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <sstream>
@@ -250,6 +251,71 @@ TEST(JsonNode, DumpsWithTheGivenSettings) {
   auto invalid = cfg::construct();
   invalid->get()->set_value(std::string{"\xFF"});
   EXPECT_EQ(invalid->get()->dump(-1, ' ', false), "");
+}
+
+// Where the indentation never passes its own 512 characters, nlohmann::json's pretty
+// printer is the reference for the layout of every kind of value.
+TEST(JsonNode, DumpLaysOutLikeTheLibraryWhereItsIndentSuffices) {
+  nlohmann::json const documents[] = {
+      nlohmann::json::parse(R"({"b":[1,-2,3.5,{"c":null}],"a":{"x":[],"y":{}},"e":"\u00e9\n\"q\"","t":true})"),
+      nlohmann::json::parse(R"([[1,[2,[]]],{},"s",18446744073709551615,1e-7])"),
+      nlohmann::json::binary({1, 2, 255}, 7),
+      nlohmann::json{{"raw", nlohmann::json::binary({})}, {"tagged", nlohmann::json::binary({0}, 3)}},
+      nlohmann::json::parse("[]"),
+      nlohmann::json::parse("{}"),
+      nlohmann::json::parse(R"("\u00e9")"),
+      nlohmann::json::parse("-0.0"),
+  };
+  for (nlohmann::json value : documents) {
+    auto document = cfg::construct_from_json(value);
+    for (int indent : {0, 1, 2, 4, 7, 64, 128}) {
+      for (char indent_char : {' ', '\t', 'x'}) {
+        for (bool ensure_ascii : {false, true}) {
+          EXPECT_EQ(document->get()->dump(indent, indent_char, ensure_ascii),
+                    value.dump(indent, indent_char, ensure_ascii))
+              << value.dump() << " indent " << indent << " char " << int{indent_char} << " ascii " << ensure_ascii;
+        }
+      }
+    }
+  }
+}
+
+TEST(JsonNode, DumpIndentsInTheGivenCharacterAtAnyWidthAndDepth) {
+  std::string const one = "{\"a\":1}";
+  std::string const nested = "{\"a\":[1]}";
+  struct Case {
+    std::string text;
+    int indent;
+    char indent_char;
+    std::string expected;
+  };
+  Case const cases[] = {
+      {one, 600, '\t', "{\n" + std::string(600, '\t') + "\"a\": 1\n}"},
+      {one, 1100, ' ', "{\n" + std::string(1100, ' ') + "\"a\": 1\n}"},
+      {one, 100000, '.', "{\n" + std::string(100000, '.') + "\"a\": 1\n}"},
+      {nested, 1100, '\t',
+       "{\n" + std::string(1100, '\t') + "\"a\": [\n" + std::string(2200, '\t') + "1\n" + std::string(1100, '\t') +
+           "]\n}"},
+  };
+  for (auto const& [text, indent, indent_char, expected] : cases) {
+    EXPECT_EQ(doc(text)->get()->dump(indent, indent_char, false), expected) << text << " indent " << indent;
+  }
+
+  // 200 arrays, each inside the one before, the innermost empty.
+  std::string deep;
+  std::string expected;
+  for (std::size_t depth = 0; depth < 199; ++depth) {
+    deep += '[';
+    expected.append("[\n").append(4 * (depth + 1), '\t');
+  }
+  deep += "[]";
+  expected += "[]";
+  for (std::size_t depth = 199; depth-- > 0;) {
+    deep += ']';
+    expected.append("\n").append(4 * depth, '\t').append("]");
+  }
+  EXPECT_EQ(doc(deep)->get()->dump(4, '\t', false), expected);
+  EXPECT_EQ(doc(deep)->get()->dump(-1, '\t', false), deep);
 }
 
 TEST(JsonNode, ReadOnlyLookupsNeverCreate) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <cstdlib>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -60,10 +62,62 @@ Auto_deleter make_user_defined_tmp_dir(std::string const& path) {
   return Auto_deleter(path, true);
 }
 
-std::string get_static_tmp_dir() {
-  static Auto_deleter const directory = create_tmp_dir();
-  return directory.get_path();
-}
+namespace {
+// The process-wide directory. A googletest environment removes it after the last test, so
+// that trouble is a failure of the run, reported before its verdict and seen in its exit
+// status; with --gtest_repeat each round gets a directory of its own. A directory made
+// where no test run follows is removed at exit, and trouble then ends the process with a
+// failure status.
+class Static_tmp_dir {
+ public:
+  static Static_tmp_dir& instance() {
+    static Static_tmp_dir directory;
+    return directory;
+  }
+
+  std::string path() {
+    std::lock_guard<std::mutex> const lock(mutex_);
+    if (directory_.get_path().empty()) {
+      directory_ = create_tmp_dir();
+      if (!cleanup_registered_) testing::AddGlobalTestEnvironment(new Cleanup);
+      cleanup_registered_ = true;
+    }
+    return directory_.get_path();
+  }
+
+  /// Removes the directory; trouble is a failure of what googletest is running.
+  void remove() {
+    std::lock_guard<std::mutex> const lock(mutex_);
+    Auto_deleter const removed = std::move(directory_);
+  }
+
+  Static_tmp_dir(Static_tmp_dir const&) = delete;
+  Static_tmp_dir& operator=(Static_tmp_dir const&) = delete;
+
+  // After the verdict a googletest failure would change nothing: trouble ends the process.
+  ~Static_tmp_dir() {
+    std::string const& path = directory_.get_path();
+    if (path.empty() || !file_exists(path) || ::rmdir(path.c_str()) == 0) return;
+    int const error = errno;
+    std::fprintf(stderr, "deleting %s failed: %s\n", path.c_str(), std::strerror(error));
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+  }
+
+ private:
+  Static_tmp_dir() = default;
+
+  struct Cleanup : testing::Environment {
+    void TearDown() override { instance().remove(); }
+  };
+
+  std::mutex mutex_;
+  Auto_deleter directory_;
+  bool cleanup_registered_ = false;
+};
+}  // namespace
+
+std::string get_static_tmp_dir() { return Static_tmp_dir::instance().path(); }
 
 std::string add_tmp_dir(std::string const& name) { return get_static_tmp_dir() + "/" + name; }
 

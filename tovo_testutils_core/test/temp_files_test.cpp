@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -188,6 +190,56 @@ TEST(TempFiles, StaticDirectoryIsMadeOnce) {
   EXPECT_TRUE(file_exists(path));
   EXPECT_EQ(add_tmp_dir("x"), path + "/x");
   EXPECT_FALSE(file_exists(path + "/x"));
+}
+
+struct Program_run {
+  std::string output;
+  int status;
+  std::string directory;  // what the program printed as its temporary directory
+};
+
+Program_run run_static_tmp_dir_program(std::string const& arguments) {
+  Program_run run{{}, -1, {}};
+  std::string const command =
+      std::string{ORVA_TEST_EMULATOR} + " " + ORVA_TEST_STATIC_TMP_DIR_PROGRAM + " " + arguments + " 2>&1";
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[512];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))
+      run.output.append(chunk, n);
+    int const status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string const label = "directory: ";
+  std::size_t const start = run.output.find(label);
+  if (start != std::string::npos) {
+    std::size_t const from = start + label.size();
+    run.directory = run.output.substr(from, run.output.find('\n', from) - from);
+  }
+  return run;
+}
+
+TEST(TempFiles, StaticDirectoryIsRemovedAtTheEndOfTheRun) {
+  Program_run const run = run_static_tmp_dir_program("--gtest_filter=StaticTmpDir.LeavesNothing");
+  EXPECT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(run.directory.rfind("/tmp/ara_per_test.", 0), 0u) << run.output;
+  EXPECT_FALSE(file_exists(run.directory));
+}
+
+// A file left in the directory fails the run: in a test, before googletest's verdict;
+// after the run, at exit. Either way the exit status tells.
+TEST(TempFiles, StaticDirectoryThatCannotBeRemovedFailsTheRun) {
+  for (char const* arguments : {"--gtest_filter=StaticTmpDir.LeavesAFile", "'--gtest_filter=-*' --after-the-run"}) {
+    Program_run const run = run_static_tmp_dir_program(arguments);
+    ASSERT_EQ(run.directory.rfind("/tmp/ara_per_test.", 0), 0u) << run.output;
+    EXPECT_NE(run.status, 0) << run.output;
+    std::size_t const failure = run.output.find("deleting " + run.directory + " failed: Directory not empty");
+    EXPECT_NE(failure, std::string::npos) << run.output;
+    if (std::string(arguments).find("after") == std::string::npos) {
+      EXPECT_LT(failure, run.output.rfind("[==========]")) << run.output;
+    }
+    std::remove((run.directory + "/left").c_str());
+    std::remove(run.directory.c_str());
+  }
 }
 
 }  // namespace

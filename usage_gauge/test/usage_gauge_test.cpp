@@ -97,6 +97,36 @@ TEST(UsageGauge, XmlWriterEscapesAndStaysAtDepthZero) {
   EXPECT_EQ(out.str(), "</a>\n<b k=\"x&amp;&quot;&lt;&apos;\">1 &lt; 2 &amp; 3 &gt; 2</b>\n");
 }
 
+// What XML 1.0 cannot hold, not even as a reference, becomes U+FFFD, byte by byte.
+TEST(UsageGauge, XmlWriterReplacesWhatXmlCannotHold) {
+  std::string const r = "\xEF\xBF\xBD";
+  std::pair<std::string, std::string> const cases[] = {
+      {"a\x01"
+       "b\x1F\x7F",
+       "a" + r + "b" + r + "\x7F"},
+      {"t\tn\nr\r", "t&#9;n&#10;r&#13;"},
+      {std::string("nul\0", 4), "nul" + r},
+      {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBD", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBD"},
+      {"\xFF\xC3", r + r},                                  // no UTF-8; cut short at the end
+      {"\xC3x", r + "x"},                                   // cut short before another character
+      {"\xC0\xAF", r + r},                                  // overlong
+      {"\xED\xA0\x80", r + r + r},                          // a surrogate
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", r + r + r + r + r + r},  // U+FFFE, U+FFFF
+      {"\xF4\x90\x80\x80", r + r + r + r},                  // above U+10FFFF
+      {"\xF4\x8F\xBF\xBD", "\xF4\x8F\xBF\xBD"},             // U+10FFFD
+  };
+  for (auto const& [text, expected] : cases) {
+    std::ostringstream out;
+    Xml_writer writer(out);
+    writer.start_tag("v", {{"k", text}}, false);
+    writer.put_value(text, false);
+    writer.end_tag("v", false);
+    std::string element = "<v k=\"";
+    element.append(expected).append("\">").append(expected).append("</v>\n");
+    EXPECT_EQ(out.str(), element) << testing::PrintToString(text);
+  }
+}
+
 TEST(UsageGauge, ExceededThresholdsAreNonFatalFailures) {
   std::ostringstream metrics;
   std::ostringstream rss;
@@ -155,32 +185,65 @@ std::string xpath(std::string const& file, std::string const& expression) {
   return output;
 }
 
-TEST(UsageGauge, ReportFilesAreReadBackByAnXmlParser) {
-  if (std::string(XMLLINT).find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "xmllint is not installed";
-  orva_test::Temp_dir const temp{"usage_gauge"};
-  std::string const& dir = temp.path();
+struct Report_files {
+  std::string metrics;
+  std::string rss;
+};
+
+// Measures once under `name`, with the reports going to `dir`, and finds the two files.
+Report_files write_reports(std::string const& name, std::string const& dir) {
   tovo::osal::mock::Process process;
   EXPECT_CALL(process, get_executable_path()).WillRepeatedly(Return("/opt/t/unit"));
   {
     Resource_aggregator aggregator;
-    Resource_calculator gauge("a&b <c> \"d\"", dir.c_str(), 1h, 1h, 1L << 40, aggregator, nullptr);
+    Resource_calculator gauge(name, dir.c_str(), 1h, 1h, 1L << 40, aggregator, nullptr);
   }
-  std::string metrics;
-  std::string rss;
+  Report_files files;
   for (auto const& entry : std::filesystem::directory_iterator(dir)) {
-    std::string const name = entry.path().filename().string();
-    if (name.rfind("unit_metrics_", 0) == 0) metrics = entry.path().string();
-    if (name.rfind("unit_rss_", 0) == 0) rss = entry.path().string();
+    std::string const file = entry.path().filename().string();
+    if (file.rfind("unit_metrics_", 0) == 0) files.metrics = entry.path().string();
+    if (file.rfind("unit_rss_", 0) == 0) files.rss = entry.path().string();
   }
-  ASSERT_FALSE(metrics.empty());
-  ASSERT_FALSE(rss.empty());
-  EXPECT_EQ(metrics.substr(metrics.size() - 4), ".xml");
-  EXPECT_EQ(xpath(metrics, "string(/system/metrics/metric[@type='Latency']/value[@name='TestSequence'])"),
+  return files;
+}
+
+std::string without_slashes(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '/'), text.end());
+  return text;
+}
+
+TEST(UsageGauge, ReportFilesAreReadBackByAnXmlParser) {
+  if (std::string(XMLLINT).find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "xmllint is not installed";
+  orva_test::Temp_dir const temp{"usage_gauge"};
+  std::string const& dir = temp.path();
+  Report_files const files = write_reports("a&b <c> \"d\"", dir);
+  ASSERT_FALSE(files.metrics.empty());
+  ASSERT_FALSE(files.rss.empty());
+  EXPECT_EQ(files.metrics.substr(files.metrics.size() - 4), ".xml");
+  EXPECT_EQ(xpath(files.metrics, "string(/system/metrics/metric[@type='Latency']/value[@name='TestSequence'])"),
             "a&b <c> \"d\"");
-  EXPECT_EQ(xpath(metrics, "count(/system/metrics/metric)"), "2");
-  std::string sequence = dir + "/unit";
-  sequence.erase(std::remove(sequence.begin(), sequence.end(), '/'), sequence.end());
-  EXPECT_EQ(xpath(rss, "string(/system/metrics/metric[@type='RSS']/value[@name='TestSequence'])"), sequence);
+  EXPECT_EQ(xpath(files.metrics, "count(/system/metrics/metric)"), "2");
+  EXPECT_EQ(xpath(files.rss, "string(/system/metrics/metric[@type='RSS']/value[@name='TestSequence'])"),
+            without_slashes(dir + "/unit"));
+}
+
+// Control bytes and bytes that are not UTF-8, in the test's name and in the directory.
+TEST(UsageGauge, ReportsAreWellFormedWhateverTheNames) {
+  if (std::string(XMLLINT).find("NOTFOUND") != std::string::npos) GTEST_SKIP() << "xmllint is not installed";
+  orva_test::Temp_dir const temp{"usage_gauge"};
+  std::string const dir = temp.path() + "/d\x01\xFF";
+  std::filesystem::create_directory(dir);
+  Report_files const files = write_reports("ctl\x01\x1B bad\xC3\xFF tab\tline\n", dir);
+  ASSERT_FALSE(files.metrics.empty());
+  ASSERT_FALSE(files.rss.empty());
+  for (std::string const& file : {files.metrics, files.rss}) {
+    EXPECT_EQ(run(std::string(XMLLINT) + " --noout '" + file + "' 2>&1"), "") << file;
+  }
+  std::string const r = "\xEF\xBF\xBD";
+  EXPECT_EQ(xpath(files.metrics, "string(/system/metrics/metric[@type='CPUTime']/value[@name='TestSequence'])"),
+            "ctl" + r + r + " bad" + r + r + " tab\tline\n");
+  EXPECT_EQ(xpath(files.rss, "string(/system/metrics/metric[@type='RSS']/value[@name='TestSequence'])"),
+            without_slashes(temp.path()) + "d" + r + r + "unit");
 }
 
 }  // namespace

@@ -39,8 +39,12 @@ Auto_deleter create_tmp_dir();
 Auto_deleter create_tmp_file(std::string const& path);
 /// mkdir(path, 0775). Throws std::system_error "mkdir(<path>)".
 Auto_deleter make_user_defined_tmp_dir(std::string const& path);
-/// The path of the process-wide temporary directory, made on the first call and deleted
-/// at exit, when it is empty by then.
+/// The path of the process-wide temporary directory, made on the first call. It is
+/// deleted when googletest's run ends, before its verdict, and must be empty by then
+/// (files in it are deleted first by their own Auto_deleter): otherwise the run fails
+/// with the deletion failures. A directory made after the run is deleted at exit, and
+/// when that fails the process prints why and exits with EXIT_FAILURE. Safe from any
+/// thread.
 std::string get_static_tmp_dir();
 /// get_static_tmp_dir() + "/" + name; creates nothing.
 std::string add_tmp_dir(std::string const& name);

@@ -20,6 +20,7 @@ class Json_node_const_intf {
 
   virtual ~Json_node_const_intf() = default;
 
+  /// As Json_node_intf::dump.
   virtual std::string dump(int indent, char indent_char, bool ensure_ascii) const = 0;
   virtual bool is_discarded() const = 0;
   virtual bool empty() const = 0;

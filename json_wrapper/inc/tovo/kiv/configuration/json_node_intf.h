@@ -32,8 +32,10 @@ class Json_node_intf {
   /// 1 when the value is an object with a member `key`, else 0.
   virtual std::size_t count(std::string const& key) const = 0;
   virtual operator value_t() const = 0;
-  /// nlohmann::json's serialisation; a negative indent gives one line. "" when the value
-  /// holds invalid UTF-8.
+  /// nlohmann::json's serialisation; a negative indent gives one line. An indent of 0 or
+  /// more puts each member and element on a line of its own, `indent` times `indent_char`
+  /// per level, whatever the indent and the depth. "" when the value holds invalid UTF-8;
+  /// an output too large for memory throws std::bad_alloc.
   virtual std::string dump(int indent, char indent_char, bool ensure_ascii) const = 0;
 
   /// Removes the member or element at `position` (which must come from this value) and

@@ -4,7 +4,8 @@
 ///   <base>_rss_<time stamp>.xml       one RSS metric, the process's peak
 /// where base is the executable's path (tovo::osal::common::get_executable_path), or the
 /// chosen directory followed by the executable's file name, and the time stamp is the
-/// exporter's construction time in seconds since the epoch. Names and values are escaped.
+/// exporter's construction time in seconds since the epoch. Names and values are escaped
+/// as Xml_writer escapes them, so both reports are well-formed whatever the names.
 
 #include <fstream>
 #include <ostream>

@@ -1,6 +1,10 @@
 #pragma once
 /// An indenting writer of XML elements: four blanks per level. Attribute values and
-/// element values are escaped (& < > " '); names are written as given.
+/// element values are escaped (& < > " ' as entities; tab, line feed and carriage return
+/// as character references), and every byte that does not begin a character XML 1.0
+/// allows (other control bytes, bytes that are not well-formed UTF-8, surrogates, U+FFFE
+/// and U+FFFF) is written as U+FFFD, so that the document is well-formed whatever the
+/// text. Names are written as given and must be XML names.
 
 #include <cstdint>
 #include <ostream>
@@ -22,6 +26,7 @@ class Xml_writer {
   /// One level up (never below 0), indented when asked, then "</name>" and a newline.
   void end_tag(std::string const& name, bool indent);
 
+  /// The text as it stands in an attribute value or an element value.
   static std::string escape(std::string const& text);
 
  private:
