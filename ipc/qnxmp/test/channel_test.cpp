@@ -161,12 +161,15 @@ TEST(QnxMapError, FollowsTheAcceptorTable) {
   }
 }
 
-TEST(QnxNames, DrawFromOneCounterPerSource) {
+TEST(QnxNames, DrawFromOneCounterOfTheProcess) {
   Qnxmp_uuid names;
+  Qnxmp_uuid others;
   std::string const pid = std::to_string(getpid());
-  EXPECT_EQ(names.get_qnxmp_process_unique_id("qnxmp:/a", "srx"), "qnxmp:/a_" + pid + "_srx_0");
-  EXPECT_EQ(names.get_qnxmp_process_unique_id("qnxmp:/a", "crx"), "qnxmp:/a_" + pid + "_crx_1");
-  EXPECT_EQ(names.get_qnxmp_process_unique_id("qnxmp:/a", "srx"), "qnxmp:/a_" + pid + "_srx_2");
+  std::string const first = names.get_qnxmp_process_unique_id("qnxmp:/a", "srx");
+  ASSERT_EQ(first.rfind("qnxmp:/a_" + pid + "_srx_", 0), 0U) << first;
+  unsigned long const n = std::stoul(first.substr(first.rfind('_') + 1));
+  EXPECT_EQ(others.get_qnxmp_process_unique_id("qnxmp:/a", "crx"), "qnxmp:/a_" + pid + "_crx_" + std::to_string(n + 1));
+  EXPECT_EQ(names.get_qnxmp_process_unique_id("qnxmp:/a", "srx"), "qnxmp:/a_" + pid + "_srx_" + std::to_string(n + 2));
 }
 
 TEST(QnxTechnology, RefusesSizesAndCredentials) {

@@ -1,8 +1,11 @@
 // Named channels over Unix-domain stream sockets. A receive channel is a listening socket;
-// each connection to it is one sender. A message is its 8-byte length and its bytes; a
-// reply is an 8-byte status, an 8-byte length and its bytes. A sender sends one message at
-// a time and waits for its reply, so the receiver reads a whole message before it answers
-// and keeps it for reading until the reply.
+// each connection to it is one sender, which begins with one introduction byte. A message is
+// its 8-byte length and its bytes; a reply is an 8-byte status, an 8-byte length and its
+// bytes. A sender sends one message at a time and waits for its reply.
+//
+// The receiver never waits on one sender: its sockets do not block, each sender's message
+// grows as its bytes arrive, and only a whole one is handed on, kept for reading until the
+// reply. What a sender announces is checked against the limit before anything is kept.
 
 #include "tovo/kiv/ipc/qnxmp/qnx_os.h"
 
@@ -124,25 +127,109 @@ ORVA_FLAVOUR_NAMESPACE {
     return true;
   }
 
+  constexpr std::uint64_t message_limit = std::uint64_t{16} << 20U;
+  constexpr unsigned char introduction_byte = 'Q';  // what a sender sends first; a probe sends nothing
+  constexpr std::size_t read_step = 64U << 10U;
+
+  // One sender's stream as it arrives: its introduction, then messages. The receiving thread
+  // alone uses it. Memory grows with the bytes that came, never with the length announced.
+  class Incoming {
+   public:
+    enum class Outcome { more, whole, refused };
+
+    // Where the next bytes go, at most as many as the stream's next part needs.
+    std::pair<unsigned char*, std::size_t> space() {
+      switch (m_stage) {
+        case Stage::introduction:
+          return {&m_introduction, 1};
+        case Stage::length:
+          return {m_length_bytes + m_have, sizeof m_length_bytes - m_have};
+        case Stage::body:
+        case Stage::whole:
+          break;
+      }
+      std::size_t const step = std::min<std::uint64_t>(m_length - m_have, read_step);
+      m_body.resize(m_have + step);
+      return {m_body.data() + m_have, step};
+    }
+
+    // Takes the `count` bytes that arrived in space().
+    Outcome arrived(std::size_t count) {
+      m_have += count;
+      switch (m_stage) {
+        case Stage::introduction:
+          if (m_introduction != introduction_byte) return Outcome::refused;
+          start_length();
+          return Outcome::more;
+        case Stage::length:
+          if (m_have < sizeof m_length_bytes) return Outcome::more;
+          std::memcpy(&m_length, m_length_bytes, sizeof m_length);
+          if (m_length > message_limit) return Outcome::refused;
+          m_have = 0;
+          m_stage = m_length == 0 ? Stage::whole : Stage::body;
+          return m_length == 0 ? Outcome::whole : Outcome::more;
+        case Stage::body:
+        case Stage::whole:
+          break;
+      }
+      m_body.resize(m_have);
+      if (m_have < m_length) return Outcome::more;
+      m_stage = Stage::whole;
+      return Outcome::whole;
+    }
+
+    bool introduced() const noexcept { return m_stage != Stage::introduction; }
+    bool whole() const noexcept { return m_stage == Stage::whole; }
+
+    // The whole message; the stream goes on with the next one.
+    std::vector<unsigned char> take() {
+      std::vector<unsigned char> message = std::move(m_body);
+      m_body = {};
+      start_length();
+      return message;
+    }
+
+   private:
+    enum class Stage { introduction, length, body, whole };
+
+    void start_length() noexcept {
+      m_stage = Stage::length;
+      m_have = 0;
+      m_length = 0;
+    }
+
+    Stage m_stage{Stage::introduction};
+    unsigned char m_introduction{0};
+    unsigned char m_length_bytes[8] = {};
+    std::uint64_t m_length{0};
+    std::uint64_t m_have{0};
+    std::vector<unsigned char> m_body;
+  };
+
   struct Receive_channel;
 
   // One sender connected to a receive channel.
   struct Sender {
-    Descriptor socket;
+    Descriptor socket;  // does not block
     std::int32_t id{0};
     common::POSIX_credentials credentials;
     std::weak_ptr<Receive_channel> channel;
-    std::vector<unsigned char> message;  // guarded by the wrapper's mutex while pending
+    Incoming incoming;                    // the receiving thread's
+    std::uint64_t whole_since{0};         // when `incoming` became whole, for turns in arrival order
+    std::vector<unsigned char> message;   // guarded by the wrapper's mutex while pending
+    std::mutex out_mutex;                 // guards outgoing
+    std::vector<unsigned char> outgoing;  // reply bytes the socket did not take yet
   };
 
   struct Receive_channel {
     std::int32_t id{0};
     std::string path;
     Descriptor listener;
-    Descriptor wake;  // an eventfd: closing the channel or a reply wakes the receiver
-    std::atomic<bool> closed{false};
-    std::mutex mutex;  // guards senders
+    Descriptor wake;                  // an eventfd: closing the channel or a reply wakes the receiver
+    std::atomic<bool> closed{false};  // set with `mutex` held
+    std::mutex mutex;                 // guards senders; taken before the wrapper's mutex
     std::vector<std::shared_ptr<Sender>> senders;
+    std::uint64_t wholes{0};  // the receiving thread's count of messages become whole
 
     void wake_up() const noexcept {
       std::uint64_t const one = 1;
@@ -236,6 +323,9 @@ ORVA_FLAVOUR_NAMESPACE {
         result = ::connect(channel->socket.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address);
       } while (result != 0 && errno == EINTR);
       if (result != 0) return failure<TX_channel>(from_errno(errno));
+      if (::send(channel->socket.get(), &introduction_byte, 1, MSG_NOSIGNAL) != 1) {
+        return failure<TX_channel>(from_errno(errno));
+      }
       std::int32_t id = 0;
       {
         std::lock_guard<std::mutex> lock{m_mutex};
@@ -276,10 +366,11 @@ ORVA_FLAVOUR_NAMESPACE {
       if (!channel) return failure<Received>(Error::channel_closed);
       for (;;) {
         if (channel->closed.load()) return failure<Received>(Error::channel_closed);
-        std::vector<std::shared_ptr<Sender>> idle = idle_senders(*channel);
+        std::vector<std::shared_ptr<Sender>> const idle = idle_senders(*channel);
+        if (auto const next = first_whole(idle)) return deliver(*channel, next, buffer, size, credentials);
         std::vector<pollfd> fds{{channel->wake.get(), POLLIN, 0}, {channel->listener.get(), POLLIN, 0}};
         for (auto const& sender : idle)
-          fds.push_back({sender->socket.get(), POLLIN, 0});
+          fds.push_back({sender->socket.get(), static_cast<short>(POLLIN | (has_outgoing(*sender) ? POLLOUT : 0)), 0});
         if (::poll(fds.data(), fds.size(), -1) < 0) {
           if (errno == EINTR) continue;
           return failure<Received>(from_errno(errno));
@@ -287,11 +378,33 @@ ORVA_FLAVOUR_NAMESPACE {
         if (fds[0].revents != 0) {
           std::uint64_t count = 0;
           static_cast<void>(::read(channel->wake.get(), &count, sizeof count));
-          continue;
         }
         if (fds[1].revents != 0) accept_sender(channel);
         for (std::size_t i = 0; i < idle.size(); ++i) {
-          if (fds[i + 2].revents != 0) return take_message(*channel, idle[i], buffer, size, credentials);
+          short const events = fds[i + 2].revents;
+          Sender& sender = *idle[i];
+          if ((events & POLLOUT) != 0) flush(sender);
+          if ((events & (POLLIN | POLLHUP | POLLERR)) == 0 || sender.incoming.whole()) continue;
+          switch (take_bytes(sender)) {
+            case Arrival::more:
+              break;
+            case Arrival::whole:
+              sender.whole_since = ++channel->wholes;
+              break;
+            case Arrival::stranger:
+              drop_sender(*channel, idle[i]);
+              break;
+            case Arrival::too_long:
+              drop_sender(*channel, idle[i]);
+              return failure<Received>(Error::message_too_big);
+            case Arrival::ended:
+              drop_sender(*channel, idle[i]);
+              if (channel->closed.load()) return failure<Received>(Error::channel_closed);
+              if (sender.incoming.introduced()) {
+                return Received{std::unique_ptr<Pulse>{std::make_unique<Disconnect_pulse>(sender.id)}};
+              }
+              break;
+          }
         }
       }
     }
@@ -303,7 +416,7 @@ ORVA_FLAVOUR_NAMESPACE {
       std::vector<unsigned char> const& message = entry->second->message;
       if (offset >= message.size()) return std::size_t{0};
       std::size_t const count = std::min(size, message.size() - offset);
-      std::memcpy(buffer, message.data() + offset, count);
+      if (count > 0) std::memcpy(buffer, message.data() + offset, count);
       return count;
     }
 
@@ -317,12 +430,14 @@ ORVA_FLAVOUR_NAMESPACE {
         m_pending.erase(entry);
         sender->message = {};
       }
-      std::uint64_t header[2] = {static_cast<std::uint64_t>(status), size};
-      iovec vectors[2] = {{header, sizeof header}, {const_cast<void*>(data), size}};  // NOLINT: only read
-      bool const sent = write_all(sender->socket.get(), vectors, size == 0 ? 1 : 2);
+      std::uint64_t const header[2] = {static_cast<std::uint64_t>(status), size};
+      std::vector<unsigned char> bytes(sizeof header + size);
+      std::memcpy(bytes.data(), header, sizeof header);
+      if (size > 0) std::memcpy(bytes.data() + sizeof header, data, size);
+      bool const sent = send_or_keep(*sender, std::move(bytes));
       int const error = errno;
       if (auto const channel = sender->channel.lock()) channel->wake_up();  // it listens to this sender again
-      if (!sent) return failure<void>(error == 0 ? Error::peer_gone : from_errno(error));
+      if (!sent) return failure<void>(from_errno(error));
       return {};
     }
 
@@ -341,23 +456,25 @@ ORVA_FLAVOUR_NAMESPACE {
 
     void close_rx_channel(Name_attach& attach_point) override {
       std::shared_ptr<Receive_channel> const channel = static_cast<Attach_point&>(attach_point).channel();
-      if (channel->closed.exchange(true)) return;
-      ::unlink(channel->path.c_str());
+      std::vector<std::shared_ptr<Sender>> released;  // their descriptors close on the way out
       {
-        std::lock_guard<std::mutex> lock{channel->mutex};
-        for (auto const& sender : channel->senders)
+        std::lock_guard<std::mutex> senders_lock{channel->mutex};
+        if (channel->closed.exchange(true)) return;
+        ::unlink(channel->path.c_str());
+        released.swap(channel->senders);
+        for (auto const& sender : released)
           ::shutdown(sender->socket.get(), SHUT_RDWR);
-      }
-      channel->wake_up();
-      std::lock_guard<std::mutex> lock{m_mutex};
-      m_receive_channels.erase(channel->id);
-      for (auto entry = m_pending.begin(); entry != m_pending.end();) {
-        if (entry->second->channel.lock() == channel) {
-          entry = m_pending.erase(entry);
-        } else {
-          ++entry;
+        std::lock_guard<std::mutex> lock{m_mutex};
+        m_receive_channels.erase(channel->id);
+        for (auto entry = m_pending.begin(); entry != m_pending.end();) {
+          if (entry->second->channel.lock() == channel) {
+            entry = m_pending.erase(entry);
+          } else {
+            ++entry;
+          }
         }
       }
+      channel->wake_up();
     }
 
    private:
@@ -377,7 +494,8 @@ ORVA_FLAVOUR_NAMESPACE {
       return true;
     }
 
-    // A socket file that nobody listens on is left over from an ended process.
+    // A socket file that nobody listens on is left over from an ended process. The probe
+    // sends nothing, so a live channel takes it for no sender at all.
     static bool bind_replacing_stale(int fd, sockaddr_un const& address) {
       auto const* generic = reinterpret_cast<sockaddr const*>(&address);
       if (::bind(fd, generic, sizeof address) == 0) return true;
@@ -392,34 +510,84 @@ ORVA_FLAVOUR_NAMESPACE {
       return ::bind(fd, generic, sizeof address) == 0;
     }
 
-    // Reads the message that `sender` has begun and keeps it for reading until the reply. A
-    // sender whose message breaks off is dropped, and its going reported as a disconnect pulse.
-    Result<Received> take_message(Receive_channel& channel, std::shared_ptr<Sender> const& sender, void* buffer,
-                                  std::size_t size, common::POSIX_credentials& credentials) {
-      std::uint64_t length = 0;
-      std::vector<unsigned char> message;
-      if (!read_all(sender->socket.get(), &length, sizeof length) ||
-          !read_body(sender->socket.get(), length, message)) {
-        if (channel.closed.load()) return failure<Received>(Error::channel_closed);
-        drop_sender(channel, sender);
-        return Received{std::unique_ptr<Pulse>{std::make_unique<Disconnect_pulse>(sender->id)}};
+    enum class Arrival { more, whole, too_long, stranger, ended };
+
+    // Reads what `sender` has sent, until its message is whole or nothing more is there.
+    static Arrival take_bytes(Sender& sender) {
+      for (;;) {
+        auto const [at, room] = sender.incoming.space();
+        ssize_t const got = ::recv(sender.socket.get(), at, room, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Arrival::more;
+        if (got <= 0) return Arrival::ended;
+        bool const introduced = sender.incoming.introduced();
+        switch (sender.incoming.arrived(static_cast<std::size_t>(got))) {
+          case Incoming::Outcome::more:
+            break;
+          case Incoming::Outcome::whole:
+            return Arrival::whole;
+          case Incoming::Outcome::refused:
+            return introduced ? Arrival::too_long : Arrival::stranger;
+        }
       }
-      if (buffer != nullptr) std::memcpy(buffer, message.data(), std::min<std::size_t>(size, message.size()));
-      credentials = sender->credentials;
-      std::lock_guard<std::mutex> lock{m_mutex};
-      sender->message = std::move(message);
-      m_pending[sender->id] = sender;
-      return Received{Message{sender->id, static_cast<std::size_t>(length)}};
     }
 
-    // False also when no memory can hold a message of that length.
-    static bool read_body(int fd, std::uint64_t length, std::vector<unsigned char>& message) {
-      try {
-        message.resize(length);
-      } catch (std::bad_alloc const&) {
-        return false;
+    // The sender whose message became whole first.
+    static std::shared_ptr<Sender> first_whole(std::vector<std::shared_ptr<Sender>> const& senders) {
+      std::shared_ptr<Sender> first;
+      for (auto const& sender : senders) {
+        if (sender->incoming.whole() && (!first || sender->whole_since < first->whole_since)) first = sender;
       }
-      return read_all(fd, message.data(), message.size());
+      return first;
+    }
+
+    // Hands on `sender`'s whole message and keeps it for reading until the reply; a channel
+    // closed meanwhile keeps nothing.
+    Result<Received> deliver(Receive_channel& channel, std::shared_ptr<Sender> const& sender, void* buffer,
+                             std::size_t size, common::POSIX_credentials& credentials) {
+      std::vector<unsigned char> message = sender->incoming.take();
+      std::size_t const length = message.size();
+      std::size_t const count = std::min(size, length);
+      if (buffer != nullptr && count > 0) std::memcpy(buffer, message.data(), count);
+      {
+        std::lock_guard<std::mutex> senders_lock{channel.mutex};
+        if (channel.closed.load()) return failure<Received>(Error::channel_closed);
+        std::lock_guard<std::mutex> lock{m_mutex};
+        sender->message = std::move(message);
+        m_pending[sender->id] = sender;
+      }
+      credentials = sender->credentials;
+      return Received{Message{sender->id, length}};
+    }
+
+    // Writes what the socket takes now and keeps the rest for the receiving thread to write;
+    // false (errno set) when the sender is gone.
+    static bool send_or_keep(Sender& sender, std::vector<unsigned char> bytes) {
+      std::lock_guard<std::mutex> lock{sender.out_mutex};
+      sender.outgoing.insert(sender.outgoing.end(), bytes.begin(), bytes.end());
+      return write_some(sender);
+    }
+
+    static void flush(Sender& sender) {
+      std::lock_guard<std::mutex> lock{sender.out_mutex};
+      if (!write_some(sender)) sender.outgoing.clear();  // its reading side will see the end
+    }
+
+    static bool has_outgoing(Sender& sender) {
+      std::lock_guard<std::mutex> lock{sender.out_mutex};
+      return !sender.outgoing.empty();
+    }
+
+    // The caller holds the sender's out_mutex.
+    static bool write_some(Sender& sender) {
+      while (!sender.outgoing.empty()) {
+        ssize_t const written =
+            ::send(sender.socket.get(), sender.outgoing.data(), sender.outgoing.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+        sender.outgoing.erase(sender.outgoing.begin(), sender.outgoing.begin() + written);
+      }
+      return true;
     }
 
     std::int32_t next_id() noexcept { return m_next_id++; }
@@ -442,7 +610,7 @@ ORVA_FLAVOUR_NAMESPACE {
     }
 
     void accept_sender(std::shared_ptr<Receive_channel> const& channel) {
-      Descriptor socket{::accept4(channel->listener.get(), nullptr, nullptr, SOCK_CLOEXEC)};
+      Descriptor socket{::accept4(channel->listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)};
       if (!socket) return;
       ucred peer{};
       socklen_t length = sizeof peer;
@@ -467,6 +635,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
     Result<void> transfer(std::int32_t channel_id, std::vector<iovec>& message, std::uint64_t total, void* reply,
                           std::size_t reply_size) {
+      if (total > message_limit) return failure<void>(Error::message_too_big);
       std::shared_ptr<Send_channel> const channel = find(m_send_channels, channel_id);
       if (!channel) return failure<void>(Error::bad_channel_id);
       std::lock_guard<std::mutex> lock{channel->send_mutex};

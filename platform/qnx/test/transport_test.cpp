@@ -2,10 +2,16 @@
 // destruction at awkward moments, in one process.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <future>
 #include <random>
 #include <set>
@@ -13,12 +19,50 @@
 #include <vector>
 
 #include "qnx_test_support.h"
+#include "tovo/core/detail/unique_fd.h"
 
 namespace {
 using namespace orva_test;
 using namespace tovo::kiv::ipc;
 using tovo::kiv::ipc::qnxmp::make_ipc_technology_qnxmp;
 using tovo::kiv::ipc::qnxmp::make_qnx_os_wrapper;
+
+using Descriptor = tovo::core::detail::Unique_fd;
+
+// The only socket file in `directory`: the public channel of an acceptor before any client came.
+std::string only_socket_file(std::string const& directory) {
+  std::vector<std::string> found;
+  for (auto const& entry : std::filesystem::directory_iterator{directory}) {
+    if (entry.is_socket()) found.push_back(entry.path().string());
+  }
+  EXPECT_EQ(found.size(), 1U);
+  return found.empty() ? std::string{} : found.front();
+}
+
+// A peer that speaks to a socket file with bytes of its own choosing.
+Descriptor connect_raw(std::string const& path) {
+  Descriptor fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0) << path;
+  return fd;
+}
+void write_raw(int fd, std::string const& bytes) {
+  ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+// True when the other end closed `fd` (with bytes of ours unread, the kernel says it reset
+// the connection); a generous limit turns a hang into a failure.
+bool closed_by_peer(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 60000) != 1) return false;
+  char byte = 0;
+  ssize_t const got = ::recv(fd, &byte, 1, 0);
+  return got == 0 || (got < 0 && errno == ECONNRESET);
+}
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator{"/proc/self/fd"}, {}));
+}
 
 Connection_request_action approve_all(tovo::core::Result<common::POSIX_credentials, Acceptor_error> const&) {
   return Connection_request_action::accept;
@@ -122,7 +166,7 @@ TEST_P(QnxTransport, ExchangesMessagesBothWaysWholeAndInOrder) {
 
 TEST_P(QnxTransport, LargeMessagesArriveWholeAndTooSmallReceivesAreRefused) {
   auto pair = establish();
-  std::size_t const large = (16U << 20U) + 3;
+  std::size_t const large = 16U << 20U;
   std::string text(large, '\0');
   for (std::size_t i = 0; i < large; ++i)
     text[i] = static_cast<char>(i * 7 + i / 4096);
@@ -146,6 +190,19 @@ TEST_P(QnxTransport, LargeMessagesArriveWholeAndTooSmallReceivesAreRefused) {
   EXPECT_EQ(sent->pop().Value(), 0U);
 }
 
+TEST_P(QnxTransport, MessagesPastSixteenMebibytesAreRefusedAndTheConnectionGoesOn) {
+  auto pair = establish();
+  auto received = std::make_shared<Mailbox<Received>>();
+  receive_into(pair.server, 32U << 20U, received);
+  auto const refused = send_and_wait(pair.client, std::string((16U << 20U) + 1, 'x'));
+  ASSERT_FALSE(refused.HasValue());
+  EXPECT_EQ(refused.Error(), Connection_error::send_failed);
+  receive_into(pair.server, 64, received);  // so that a message that went through cannot hold up the next
+  EXPECT_EQ(send_and_wait(pair.client, "after").Value(), 5U);
+  EXPECT_EQ(text_of(received->pop().Value()), "after");
+  EXPECT_TRUE(pair.client.is_connected());
+}
+
 TEST_P(QnxTransport, ScratchBufferOfTheWrapperDoesNotChangeWhatArrives) {
   wrapper = make_qnx_os_wrapper(dir.path(), 4);
   technology.emplace(make_ipc_technology_qnxmp(wrapper).Value());
@@ -154,6 +211,11 @@ TEST_P(QnxTransport, ScratchBufferOfTheWrapperDoesNotChangeWhatArrives) {
   receive_into(pair.server, 100, received);
   EXPECT_EQ(send_and_wait(pair.client, "longer than four").Value(), 16U);
   EXPECT_EQ(text_of(received->pop().Value()), "longer than four");
+  receive_into(pair.server, 100, received);
+  EXPECT_EQ(send_and_wait(pair.client, "").Value(), 0U);
+  auto const empty = received->pop();
+  ASSERT_TRUE(empty.HasValue());
+  EXPECT_TRUE(empty.Value().empty());
 }
 
 TEST_P(QnxTransport, PeerGoingAwayDisconnectsOnceForGood) {
@@ -294,6 +356,137 @@ TEST_P(QnxTransport, AnyBytesAsAHandshakeAreAnsweredAndTheServerGoesOn) {
   EXPECT_TRUE(made.HasValue()) << static_cast<int>(made.Error());
   auto const taken = accepted->pop();
   EXPECT_TRUE(taken.HasValue()) << static_cast<int>(taken.Error());
+}
+
+// What a peer that skips the transport writes to a socket file: its introduction byte,
+// then for each message an 8-byte length in the machine's order and the bytes.
+std::string length_header(std::uint64_t length) { return std::string(reinterpret_cast<char const*>(&length), 8); }
+
+TEST_P(QnxTransport, AnyBytesOnThePublicSocketFileCostOnlyThatPeer) {
+  Acceptor acceptor = make_acceptor();
+  acceptor.accept(acceptor_callbacks());
+  std::string const file = only_socket_file(dir.path());
+  struct Case {
+    char const* what;
+    std::string bytes;
+    bool reported;  // the acceptor's callback hears of it
+  };
+  for (auto const& c : {Case{"largest length", "Q" + length_header(~std::uint64_t{0}), true},
+                        Case{"one byte past the limit", "Q" + length_header((16U << 20U) + 1), true},
+                        Case{"not an introduction", "hello", false}}) {
+    Descriptor peer = connect_raw(file);
+    write_raw(peer.get(), c.bytes);
+    EXPECT_TRUE(closed_by_peer(peer.get())) << c.what;
+    if (c.reported) {
+      EXPECT_EQ(accepted->pop().Error(), Acceptor_error::failed) << c.what;
+    }
+  }
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  auto const made = established->pop();
+  EXPECT_TRUE(made.HasValue()) << static_cast<int>(made.Error());
+  EXPECT_TRUE(accepted->pop().HasValue());
+  executor->drain();
+  EXPECT_EQ(accepted->size(), 0U);
+}
+
+TEST_P(QnxTransport, StalledSenderHoldsUpNobodyElse) {
+  Acceptor acceptor = make_acceptor();
+  acceptor.accept(acceptor_callbacks());
+  std::string const file = only_socket_file(dir.path());
+  std::vector<Descriptor> stalled;
+  for (std::uint64_t announced : {100U, 16U << 20U}) {
+    stalled.push_back(connect_raw(file));
+    write_raw(stalled.back().get(), "Q" + length_header(announced) + "abc");
+  }
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  auto const made = established->pop();
+  EXPECT_TRUE(made.HasValue()) << static_cast<int>(made.Error());
+  EXPECT_TRUE(accepted->pop().HasValue());
+  // A stalled one that goes on finishes its message, which the server then answers.
+  write_raw(stalled.front().get(), std::string(97, '\0'));
+  std::array<std::uint64_t, 2> reply_header{};  // status, length
+  ASSERT_EQ(::recv(stalled.front().get(), reply_header.data(), sizeof reply_header, MSG_WAITALL), 16);
+  EXPECT_EQ(reply_header[0], 0U);
+  EXPECT_FALSE(accepted->pop().HasValue());  // "abc" names no channel to answer on
+}
+
+TEST_P(QnxTransport, TwoTechnologiesConnectingToOneServerDrawDistinctChannels) {
+  auto pair = establish();
+  auto other_wrapper = make_qnx_os_wrapper(dir.path());
+  Technology other = make_ipc_technology_qnxmp(other_wrapper).Value();
+  Initiator second = other.make_ipc_initiator(context, uri).Value();
+  second.connect(initiator_callbacks());
+  auto const made = established->pop();
+  EXPECT_TRUE(made.HasValue()) << static_cast<int>(made.Error());
+  EXPECT_TRUE(accepted->pop().HasValue());
+  auto received = std::make_shared<Mailbox<Received>>();
+  receive_into(pair.server, 64, received);
+  EXPECT_EQ(send_and_wait(pair.client, "still here").Value(), 10U);
+  EXPECT_EQ(text_of(received->pop().Value()), "still here");
+  EXPECT_TRUE(pair.client.is_connected());
+  EXPECT_TRUE(pair.server.is_connected());
+  EXPECT_EQ(server_status->size() + client_status->size(), 0U);
+}
+
+TEST_P(QnxTransport, AttachingANameInUseLeavesTheLiveChannelUndisturbed) {
+  auto live = wrapper->create_rx_channel("taken");
+  ASSERT_TRUE(live.HasValue());
+  EXPECT_EQ(wrapper->create_rx_channel("taken").Error(), qnxmp::Qnx_os_wrapper_error::name_in_use);
+  auto tx = wrapper->create_tx_channel("taken");
+  ASSERT_TRUE(tx.HasValue());
+  std::thread sender{[&tx] {
+    char reply = 0;
+    EXPECT_TRUE(tx.Value().send("hi", 2, &reply, 1).HasValue());
+  }};
+  int pulses = 0;
+  common::POSIX_credentials credentials;
+  auto const message = live.Value().receive(
+      nullptr, 0,
+      [&pulses](qnxmp::Pulse const&) {
+        ++pulses;
+        return qnxmp::Pulse_action::keep_receiving;
+      },
+      credentials);
+  ASSERT_TRUE(message.HasValue());
+  EXPECT_EQ(std::get<1>(message.Value()), 2U);
+  EXPECT_EQ(pulses, 0);
+  char const answer = 0;
+  EXPECT_TRUE(live.Value().reply(std::get<0>(message.Value()), 0, &answer, 1).HasValue());
+  sender.join();
+}
+
+TEST_P(QnxTransport, ClosingAChannelReleasesItsSendersWhateverRunsBeside) {
+  std::mt19937 random{GetParam()};
+  std::size_t const before = open_descriptors();
+  for (int round = 0; round < 250; ++round) {
+    std::string const name = "round" + std::to_string(round);
+    auto rx = wrapper->create_rx_channel(name);
+    ASSERT_TRUE(rx.HasValue());
+    auto tx = wrapper->create_tx_channel(name);
+    ASSERT_TRUE(tx.HasValue());
+    std::atomic<bool> receiving{false};
+    std::thread receiver{[&rx, &receiving] {
+      common::POSIX_credentials credentials;
+      receiving = true;
+      static_cast<void>(rx.Value().receive(
+          nullptr, 0, [](qnxmp::Pulse const&) { return qnxmp::Pulse_action::keep_receiving; }, credentials));
+    }};
+    std::thread sender{[&tx] {
+      char reply = 0;
+      static_cast<void>(tx.Value().send("x", 1, &reply, 1));
+    }};
+    // The close comes at a different point of the receive in each round.
+    while (!receiving) {
+    }
+    for (volatile unsigned spin = random() % 20000; spin > 0; spin = spin - 1) {
+    }
+    rx.Value().shutdown();
+    receiver.join();
+    sender.join();
+  }
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST_P(QnxTransport, DestroyingAnIdleAcceptorReportsOnceAndReturns) {

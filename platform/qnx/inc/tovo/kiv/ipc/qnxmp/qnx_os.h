@@ -4,11 +4,15 @@
 ///
 /// Named channels are socket files in `channel_directory`, which every process that shall
 /// meet must name alike; the directory's permissions decide who may attach and connect.
-/// Messages of any size the memory allows travel whole; a send blocks until the receiver
-/// replies. A receiver learns each sender's user and group from the kernel, and gets a
-/// disconnect pulse (kind 1, the sender's id) when a sender closes its connection or its
-/// process ends. Closing a channel wakes a receive or send blocked on it. One thread at a
-/// time may receive on a channel; every other operation may be called from any thread.
+/// Messages of up to 16 MiB travel whole; a send of a longer one fails with
+/// `message_too_big` and sends nothing. A send blocks until the receiver replies. A
+/// receiver never waits on one sender: a message is handed on once it has arrived whole, a
+/// sender that announces more than 16 MiB gets its connection closed (the receive that meets
+/// it fails with `message_too_big`), and a peer that does not speak this framing is dropped.
+/// A receiver learns each sender's user and group from the kernel, and gets a disconnect
+/// pulse (kind 1, the sender's id) when a sender closes its connection or its process ends.
+/// Closing a channel wakes a receive or send blocked on it. One thread at a time may receive
+/// on a channel; every other operation may be called from any thread.
 
 #include <cstddef>
 #include <memory>
