@@ -168,6 +168,19 @@ TEST(Span, IsAPointerThenTheCountInEachForm) {
 #endif
 }
 
+TEST(SpanDeathTest, StopsOnACountThatTheOtherFormCannotHold) {
+  unsigned char bytes[1]{};
+  Span<unsigned char, r19_03> const negative{bytes, -1};
+  EXPECT_DEATH((Span<unsigned char const, r20_11>{negative}), "precondition failed: count >= 0");
+  EXPECT_DEATH(static_cast<void>(tovo::core::as_bytes(negative)), "precondition failed: s.size\\(\\) >= 0");
+  Span<unsigned char, r20_11> const huge{bytes, std::size_t{1} << 63U};
+  EXPECT_DEATH((Span<unsigned char, r19_03>{huge}), "precondition failed: count <=");
+  // What both forms hold converts either way.
+  Span<unsigned char, r19_03> const one{bytes, 1};
+  EXPECT_EQ((Span<unsigned char, r20_11>{one}).size(), 1U);
+  EXPECT_EQ((Span<unsigned char, r19_03>{Span<unsigned char, r20_11>{one}}).size(), 1);
+}
+
 TEST(Span, ViewsContainersAndSubranges) {
   std::vector<int> values{1, 2, 3, 4, 5};
   Span<int> all{values};
