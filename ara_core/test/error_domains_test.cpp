@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <iterator>
 #include <string>
 
 #include "ara/core/core_error_domain.h"
 #include "ara/core/future_error_domain.h"
 #include "ara/core/instance_specifier_error_domain.h"
+#include "ara/core/posix_errc.h"
 #include "tovo/core/errc_util.h"
 
 namespace {
@@ -55,6 +57,7 @@ TEST(FutureErrorDomain, NamesItselfAndThrowsItsException) {
   auto const code = ara::core::MakeErrorCode(ara::core::FutureErrc::kPromiseAlreadySatisfied, 0);
   try {
     code.ThrowAsException();
+    FAIL() << "ThrowAsException returned";
   } catch (ara::core::FutureException const& e) {
     EXPECT_STREQ(e.what(), "promise_already_satisfied");
     EXPECT_EQ(e.Error(), code);
@@ -84,12 +87,107 @@ TEST(CoreErrorDomain, NamesItselfAndItsCodesAndThrowsCoreException) {
   EXPECT_THROW(code.ThrowAsException(), ara::core::CoreException);
 }
 #else
+TEST(PosixErrc, NamesEachConditionWithItsNumberAndItsText) {
+  using ara::core::PosixErrc;
+  struct Row {
+    PosixErrc errc;
+    std::int32_t value;
+    char const* text;
+  };
+  Row const rows[] = {
+      {PosixErrc::address_family_not_supported, 97, "PosixErrc::address_family_not_supported"},
+      {PosixErrc::address_in_use, 98, "PosixErrc::address_in_use"},
+      {PosixErrc::address_not_available, 99, "PosixErrc::address_not_available"},
+      {PosixErrc::already_connected, 106, "PosixErrc::already_connected"},
+      {PosixErrc::argument_list_too_long, 7, "PosixErrc::argument_list_too_long"},
+      {PosixErrc::argument_out_of_domain, 33, "PosixErrc::argument_out_of_domain"},
+      {PosixErrc::bad_address, 14, "PosixErrc::bad_address"},
+      {PosixErrc::bad_file_descriptor, 9, "PosixErrc::bad_file_descriptor"},
+      {PosixErrc::bad_message, 74, "PosixErrc::bad_message"},
+      {PosixErrc::broken_pipe, 32, "PosixErrc::broken_pipe"},
+      {PosixErrc::connection_aborted, 103, "PosixErrc::connection_aborted"},
+      {PosixErrc::connection_already_in_progress, 114, "PosixErrc::connection_already_in_progress"},
+      {PosixErrc::connection_refused, 111, "PosixErrc::connection_refused"},
+      {PosixErrc::connection_reset, 104, "PosixErrc::connection_reset"},
+      {PosixErrc::cross_device_link, 18, "PosixErrc::cross_device_link"},
+      {PosixErrc::destination_address_required, 89, "PosixErrc::destination_address_required"},
+      {PosixErrc::device_or_resource_busy, 16, "PosixErrc::device_or_resource_busy"},
+      {PosixErrc::directory_not_empty, 39, "PosixErrc::directory_not_empty"},
+      {PosixErrc::executable_format_error, 8, "PosixErrc::executable_format_error"},
+      {PosixErrc::file_exists, 17, "PosixErrc::file_exists"},
+      {PosixErrc::file_too_large, 27, "PosixErrc::file_too_large"},
+      {PosixErrc::filename_too_long, 36, "PosixErrc::filename_too_long"},
+      {PosixErrc::function_not_supported, 38, "PosixErrc::function_not_supported"},
+      {PosixErrc::host_unreachable, 113, "PosixErrc::host_unreachable"},
+      {PosixErrc::identifier_removed, 43, "PosixErrc::identifier_removed"},
+      {PosixErrc::illegal_byte_sequence, 84, "PosixErrc::illegal_byte_sequence"},
+      {PosixErrc::inappropriate_io_control_operation, 25, "PosixErrc::inappropriate_io_control_operation"},
+      {PosixErrc::interrupted, 4, "PosixErrc::interrupted"},
+      {PosixErrc::invalid_argument, 22, "PosixErrc::invalid_argument"},
+      {PosixErrc::invalid_seek, 29, "PosixErrc::invalid_seek"},
+      {PosixErrc::io_error, 5, "PosixErrc::io_error"},
+      {PosixErrc::is_a_directory, 21, "PosixErrc::is_a_directory"},
+      {PosixErrc::message_size, 90, "PosixErrc::message_size"},
+      {PosixErrc::network_down, 100, "PosixErrc::network_down"},
+      {PosixErrc::network_reset, 102, "PosixErrc::network_reset"},
+      {PosixErrc::network_unreachable, 101, "PosixErrc::network_unreachable"},
+      {PosixErrc::no_buffer_space, 105, "PosixErrc::no_buffer_space"},
+      {PosixErrc::no_child_process, 10, "PosixErrc::no_child_process"},
+      {PosixErrc::no_link, 67, "PosixErrc::no_link"},
+      {PosixErrc::no_lock_available, 37, "PosixErrc::no_lock_available"},
+      {PosixErrc::no_message_available, 61, "PosixErrc::no_message_available"},
+      {PosixErrc::no_message, 42, "PosixErrc::no_message"},
+      {PosixErrc::no_protocol_option, 92, "PosixErrc::no_protocol_option"},
+      {PosixErrc::no_space_on_device, 28, "PosixErrc::no_space_on_device"},
+      {PosixErrc::no_stream_resources, 63, "PosixErrc::no_stream_resources"},
+      {PosixErrc::no_such_device_or_address, 6, "PosixErrc::no_such_device_or_address"},
+      {PosixErrc::no_such_device, 19, "PosixErrc::no_such_device"},
+      {PosixErrc::no_such_file_or_directory, 2, "PosixErrc::no_such_file_or_directory"},
+      {PosixErrc::no_such_process, 3, "PosixErrc::no_such_process"},
+      {PosixErrc::not_a_directory, 20, "PosixErrc::not_a_directory"},
+      {PosixErrc::not_a_socket, 88, "PosixErrc::not_a_socket"},
+      {PosixErrc::not_a_stream, 60, "PosixErrc::not_a_stream"},
+      {PosixErrc::not_connected, 107, "PosixErrc::not_connected"},
+      {PosixErrc::not_enough_memory, 12, "PosixErrc::not_enough_memory"},
+      {PosixErrc::not_supported, 202, "PosixErrc::not_supported"},
+      {PosixErrc::operation_canceled, 125, "PosixErrc::operation_canceled"},
+      {PosixErrc::operation_in_progress, 115, "PosixErrc::operation_in_progress"},
+      {PosixErrc::operation_not_permitted, 1, "PosixErrc::operation_not_permitted"},
+      {PosixErrc::operation_not_supported, 95, "PosixErrc::operation_not_supported"},
+      {PosixErrc::operation_would_block, 201, "PosixErrc::operation_would_block"},
+      {PosixErrc::owner_dead, 130, "PosixErrc::owner_dead"},
+      {PosixErrc::permission_denied, 13, "PosixErrc::permission_denied"},
+      {PosixErrc::protocol_error, 71, "PosixErrc::protocol_error"},
+      {PosixErrc::protocol_not_supported, 93, "PosixErrc::protocol_not_supported"},
+      {PosixErrc::read_only_file_system, 30, "PosixErrc::read_only_file_system"},
+      {PosixErrc::resource_deadlock_would_occur, 35, "PosixErrc::resource_deadlock_would_occur"},
+      {PosixErrc::resource_unavailable_try_again, 11, "PosixErrc::resource_unavailable_try_again"},
+      {PosixErrc::result_out_of_range, 34, "PosixErrc::result_out_of_range"},
+      {PosixErrc::state_not_recoverable, 131, "PosixErrc::state_not_recoverable"},
+      {PosixErrc::stream_timeout, 62, "PosixErrc::stream_timeout"},
+      {PosixErrc::text_file_busy, 26, "PosixErrc::text_file_busy"},
+      {PosixErrc::timed_out, 110, "PosixErrc::timed_out"},
+      {PosixErrc::too_many_files_open_in_system, 23, "PosixErrc::too_many_files_open_in_system"},
+      {PosixErrc::too_many_files_open, 24, "PosixErrc::too_many_files_open"},
+      {PosixErrc::too_many_links, 31, "PosixErrc::too_many_links"},
+      {PosixErrc::too_many_symbolic_link_levels, 40, "PosixErrc::too_many_symbolic_link_levels"},
+      {PosixErrc::value_too_large, 75, "PosixErrc::value_too_large"},
+      {PosixErrc::wrong_protocol_type, 91, "PosixErrc::wrong_protocol_type "},
+  };
+  static_assert(std::size(rows) == 78);
+  for (Row const& row : rows) {
+    EXPECT_EQ(static_cast<std::int32_t>(row.errc), row.value) << row.text;
+    EXPECT_STREQ(tovo::core::posix_errc_util::errc_to_string(static_cast<std::int32_t>(row.errc)), row.text);
+  }
+}
+
 TEST(InstanceSpecifierErrorDomain, NamesItselfAndThrowsItsException) {
   auto const& domain = ara::core::GetInstanceSpecifierErrorDomain();
   EXPECT_STREQ(domain.Name(), "InstanceSpecifier");
   EXPECT_EQ(domain.Id(), 0xC00000007A000123ULL);
   try {
     domain.ThrowAsException(tovo::core::Error_code{ara::core::InstanceSpecifierErrc::kInvalidSpecifier});
+    FAIL() << "ThrowAsException returned";
   } catch (ara::core::InstanceSpecifierException const& e) {
     EXPECT_STREQ(e.what(), "InstanceSpecifierErrc::invalid_specifier");
   }

@@ -10,12 +10,16 @@ TEST(SharedLibProxy, KeepsTheLoadersReasonWhenALibraryIsMissing) {
   Shared_lib_proxy proxy{"/nonexistent/libnothing.so"};
   EXPECT_EQ(proxy.handle(), nullptr);
   EXPECT_NE(proxy.last_error().find("libnothing.so"), std::string::npos) << proxy.last_error();
-  // The constructor consumed the loader's error already.
-  EXPECT_FALSE(proxy.parse_error());
-  EXPECT_TRUE(proxy.last_error().empty());
-  // Nothing is looked up in the rest of the process instead.
-  EXPECT_EQ(proxy.get_symbol_address("malloc"), nullptr);
-  EXPECT_EQ(proxy.get_symbol_address("SCrc_CalculateCRC8"), nullptr);
+}
+
+TEST(SharedLibProxy, FailsEveryLookupWhenTheLibraryDidNotOpen) {
+  Shared_lib_proxy proxy{"/nonexistent/libnothing.so"};
+  // Nothing is looked up in the rest of the process instead, and each look-up is seen to fail.
+  for (char const* name : {"malloc", "SCrc_CalculateCRC8", "no_such_symbol_anywhere"}) {
+    EXPECT_EQ(proxy.get_symbol_address(name), nullptr) << name;
+    EXPECT_TRUE(proxy.parse_error()) << name;
+    EXPECT_NE(proxy.last_error().find("libnothing.so"), std::string::npos) << proxy.last_error();
+  }
 }
 
 TEST(SharedLibProxy, FindsSymbolsAndTellsAMissingOne) {

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ara/core/optional.h"
@@ -26,6 +32,95 @@ using tovo::core::span_extent::r20_11;
 static_assert(std::is_copy_constructible_v<Optional<std::string>> && std::is_copy_assignable_v<Optional<std::string>>);
 static_assert(!std::is_copy_constructible_v<Optional<std::unique_ptr<int>>> &&
               !std::is_copy_assignable_v<Optional<std::unique_ptr<int>>>);
+
+// Copyable, but not assignable: its member is const.
+struct Fixed {
+  int const value;
+};
+static_assert(std::is_copy_constructible_v<Optional<Fixed>> && !std::is_copy_assignable_v<Optional<Fixed>> &&
+              !std::is_move_assignable_v<Optional<Fixed>>);
+// A vector is made from a count only on request, so an optional of one is too.
+static_assert(std::is_constructible_v<Optional<std::vector<int>>, std::size_t> &&
+              !std::is_convertible_v<std::size_t, Optional<std::vector<int>>>);
+static_assert(std::is_convertible_v<char const*, Optional<std::string>>);
+static_assert(!std::is_assignable_v<Optional<Fixed>&, Fixed>);
+
+enum class Colour { red, green };
+
+template <class T>
+void expect_empty_braces_to_empty(T value) {
+  Optional<T> o{value};
+  o = {};
+  EXPECT_FALSE(o.has_value()) << typeid(T).name();
+  o = value;
+  EXPECT_TRUE(o.has_value()) << typeid(T).name();
+}
+
+TEST(Optional, EmptyBracesEmptyItForEveryKindOfValue) {
+  static int target = 0;
+  expect_empty_braces_to_empty(5);
+  expect_empty_braces_to_empty(0);
+  expect_empty_braces_to_empty(true);
+  expect_empty_braces_to_empty(2.5);
+  expect_empty_braces_to_empty(std::uint64_t{7});
+  expect_empty_braces_to_empty(Colour::green);
+  expect_empty_braces_to_empty(&target);
+  expect_empty_braces_to_empty(std::string{"x"});
+  Optional<std::unique_ptr<int>> owner{std::make_unique<int>(1)};
+  owner = {};
+  EXPECT_FALSE(owner.has_value());
+  // A value of T's own type is still stored.
+  Optional<int> zero;
+  zero = 0;
+  ASSERT_TRUE(zero.has_value());
+  EXPECT_EQ(*zero, 0);
+}
+
+TEST(Optional, ComparesWithValuesAndNulloptOnEitherSide) {
+  Optional<int> const none;
+  Optional<int> const two{2};
+  auto const nullopt = std::nullopt;
+  // Against std::nullopt: an empty optional equals it, every value orders after it.
+  EXPECT_TRUE(none == nullopt && nullopt == none && !(none != nullopt) && !(nullopt != none));
+  EXPECT_TRUE(two != nullopt && nullopt != two && !(two == nullopt) && !(nullopt == two));
+  EXPECT_TRUE(nullopt < two && !(two < nullopt) && two > nullopt && !(nullopt > two));
+  EXPECT_TRUE(nullopt <= none && none <= nullopt && nullopt >= none && none >= nullopt);
+  EXPECT_TRUE(!(two <= nullopt) && !(nullopt >= two) && !(none < nullopt) && !(nullopt > none));
+  // Against a value: an empty optional is smaller than any value and equal to none.
+  EXPECT_TRUE(two == 2 && 2 == two && two != 3 && 3 != two && none != 2 && 2 != none);
+  EXPECT_TRUE(!(none == 2) && !(2 == none));
+  EXPECT_TRUE(two < 3 && 1 < two && none < 2 && !(2 < none) && !(two < 2) && !(2 < two));
+  EXPECT_TRUE(two <= 2 && 2 <= two && none <= 2 && !(2 <= none) && !(two <= 1) && !(3 <= two));
+  EXPECT_TRUE(two > 1 && 3 > two && 2 > none && !(none > 2) && !(two > 2));
+  EXPECT_TRUE(two >= 2 && 2 >= two && 2 >= none && !(none >= 2) && !(two >= 3));
+  // Each operator is the values' own, as a NaN shows.
+  Optional<double> const nan{std::nan("")};
+  EXPECT_FALSE(nan <= nan);
+  EXPECT_FALSE(nan >= 1.0);
+  EXPECT_FALSE(1.0 <= nan);
+  EXPECT_TRUE(nan != nan);
+  EXPECT_TRUE(Optional<std::string>{"b"} > std::string_view{"a"});
+}
+
+struct Unhashed {};
+static_assert(!std::is_default_constructible_v<std::hash<Optional<Unhashed>>>);
+
+TEST(Hash, OfTextsAndOptionalsAgreesWithTheStandardTypes) {
+  ara::core::String const text{"abc"};
+  StringView const view{text};
+  std::size_t const expected = std::hash<std::string_view>{}("abc");
+  EXPECT_EQ(std::hash<ara::core::String>{}(text), expected);
+  EXPECT_EQ(std::hash<StringView>{}(view), expected);
+  EXPECT_EQ(std::hash<Optional<ara::core::String>>{}(Optional<ara::core::String>{text}), expected);
+  EXPECT_EQ(std::hash<Optional<int>>{}(Optional<int>{}), std::hash<Optional<int>>{}(Optional<int>{}));
+  std::unordered_set<ara::core::String> const names{"a", "b", "a"};
+  EXPECT_EQ(names.size(), 2U);
+  std::unordered_map<StringView, int> const by_view{{"a", 1}, {"b", 2}};
+  EXPECT_EQ(by_view.at("b"), 2);
+  std::unordered_map<Optional<int>, char> const by_optional{{std::nullopt, 'n'}, {1, 'o'}};
+  EXPECT_EQ(by_optional.at(Optional<int>{}), 'n');
+  EXPECT_EQ(by_optional.at(1), 'o');
+}
 
 TEST(Optional, KeepsThePresenceFlagBeforeTheValue) {
   Optional<std::uint64_t> const present{0x0102030405060708ULL};
@@ -71,6 +166,19 @@ TEST(Span, IsAPointerThenTheCountInEachForm) {
 #else
   static_assert(std::is_same_v<Span<int>, Span<int, r20_11>>);
 #endif
+}
+
+TEST(SpanDeathTest, StopsOnACountThatTheOtherFormCannotHold) {
+  unsigned char bytes[1]{};
+  Span<unsigned char, r19_03> const negative{bytes, -1};
+  EXPECT_DEATH((Span<unsigned char const, r20_11>{negative}), "precondition failed: count >= 0");
+  EXPECT_DEATH(static_cast<void>(tovo::core::as_bytes(negative)), "precondition failed: s.size\\(\\) >= 0");
+  Span<unsigned char, r20_11> const huge{bytes, std::size_t{1} << 63U};
+  EXPECT_DEATH((Span<unsigned char, r19_03>{huge}), "precondition failed: count <=");
+  // What both forms hold converts either way.
+  Span<unsigned char, r19_03> const one{bytes, 1};
+  EXPECT_EQ((Span<unsigned char, r20_11>{one}).size(), 1U);
+  EXPECT_EQ((Span<unsigned char, r19_03>{Span<unsigned char, r20_11>{one}}).size(), 1);
 }
 
 TEST(Span, ViewsContainersAndSubranges) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "test_support.h"
 #include "tovo/core/error_code.h"
@@ -109,6 +111,28 @@ TEST_F(VariantTest, CopiesComparesAndHoldsMoveOnlyValues) {
   Variant<std::unique_ptr<int>, int> owner{std::make_unique<int>(4)};
   Variant<std::unique_ptr<int>, int> moved{std::move(owner)};
   EXPECT_EQ(*ara::core::get<0>(moved), 4);
+}
+
+// A value converts to the one alternative that takes it implicitly and without narrowing.
+static_assert(!std::is_constructible_v<Variant<int, std::string>, double>);
+static_assert(!std::is_assignable_v<Variant<int, std::string>&, double>);
+static_assert(!std::is_convertible_v<std::size_t, Variant<std::vector<int>, std::string>>);
+// Assignable as far as its alternatives are.
+struct Fixed {
+  int const value;
+};
+static_assert(std::is_copy_constructible_v<Variant<Fixed, int>> && !std::is_copy_assignable_v<Variant<Fixed, int>>);
+
+TEST_F(VariantTest, ConvertsValuesAsTheStandardVariantDoes) {
+  Variant<long, std::string> v{3};
+  EXPECT_EQ(ara::core::get<long>(v), 3);
+  v = "text";
+  EXPECT_EQ(ara::core::get<std::string>(v), "text");
+  // Empty braces make the first alternative's value, whether the alternatives copy or not.
+  Variant<std::unique_ptr<int>, int> owner{5};
+  owner = {};
+  EXPECT_EQ(owner.index(), 0U);
+  EXPECT_EQ(ara::core::get<0>(owner), nullptr);
 }
 
 TEST_F(VariantTest, WrongOrMissingAlternativeThrowsBadVariantAccess) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <variant>
 
+#include "tovo/core/detail/unusable.h"
 #include "tovo/core/throw_or_terminate.h"
 
 namespace ara::core {
@@ -61,15 +62,27 @@ constexpr std::size_t index_of() noexcept {
   return found;
 }
 
+/// Whether a T is copy-initialised from a U without narrowing, as an element of an array
+/// would be: `T x[] = {u};`.
+template <class T, class U, class = void>
+struct takes_without_narrowing : std::false_type {};
+template <class T>
+struct One_element {
+  T element[1];
+};
+template <class T, class U>
+struct takes_without_narrowing<T, U, std::void_t<decltype(One_element<T>{{std::declval<U>()}})>> : std::true_type {};
+
 /// The alternative that a converting construction from U selects: the one of U's own type,
-/// else the only one constructible from U.
+/// else the only one that U converts to implicitly and without narrowing (so an int never
+/// takes a double, and an explicit constructor is never called behind the caller's back).
 template <class U, class... Ts>
 constexpr std::size_t select_alternative() noexcept {
   constexpr std::size_t exact = index_of<std::decay_t<U>, Ts...>();
   if constexpr (exact != variant_npos) {
     return exact;
   } else {
-    constexpr bool viable[] = {std::is_constructible_v<Ts, U>...};
+    constexpr bool viable[] = {takes_without_narrowing<Ts, U>::value...};
     std::size_t found = variant_npos;
     for (std::size_t i = 0; i < sizeof...(Ts); ++i) {
       if (viable[i]) {
@@ -90,10 +103,10 @@ template <class... Ts>
 class Variant {
   static_assert(sizeof...(Ts) > 0, "a variant needs at least one alternative");
 
-  class Not_copyable {
-    explicit Not_copyable() = default;
-  };
-  using Copy_source = std::conditional_t<(std::is_copy_constructible_v<Ts> && ...), Variant, Not_copyable>;
+  using Copy_source = tovo::core::detail::source_if<(std::is_copy_constructible_v<Ts> && ...), Variant>;
+  using Copy_assign_source =
+      tovo::core::detail::source_if<((std::is_copy_constructible_v<Ts> && std::is_copy_assignable_v<Ts>)&&...),
+                                    Variant>;
 
  public:
   /// Holds a value-initialised first alternative; the rest of the storage is zeroed.
@@ -114,13 +127,14 @@ class Variant {
   }
 
   template <class U, std::size_t I = variant_detail::select_alternative<U&&, Ts...>(),
-            std::enable_if_t<I != variant_npos && !std::is_same_v<std::decay_t<U>, Variant>, int> = 0>
+            std::enable_if_t<I != variant_npos && !std::is_same_v<std::decay_t<U>, Variant>, int> = 0,
+            std::enable_if_t<std::is_constructible_v<variant_detail::alternative_t<I, Ts...>, U&&>, int> = 0>
   Variant(U&& value) {
     emplace<I>(std::forward<U>(value));
   }
 
-  /// Copyable only when every alternative is: otherwise this takes a type that no caller
-  /// can make, and the declared move leaves the copy operations deleted, as traits expect.
+  /// Copyable only when every alternative is, and copy-assignable only when every
+  /// alternative is both copyable and copy-assignable.
   Variant(Copy_source const& other) {
     if (other.index_ >= 0) {
       copy_construct(other);
@@ -137,7 +151,7 @@ class Variant {
 
   ~Variant() { destroy_value(); }
 
-  Variant& operator=(Copy_source const& other) {
+  Variant& operator=(Copy_assign_source const& other) {
     if (this != &other) {
       Variant copy{other};
       *this = std::move(copy);
@@ -163,8 +177,11 @@ class Variant {
     return *this;
   }
 
-  template <class U, std::size_t I = variant_detail::select_alternative<U&&, Ts...>(),
-            std::enable_if_t<I != variant_npos && !std::is_same_v<std::decay_t<U>, Variant>, int> = 0>
+  template <
+      class U, std::size_t I = variant_detail::select_alternative<U&&, Ts...>(),
+      std::enable_if_t<I != variant_npos && !std::is_same_v<std::decay_t<U>, Variant>, int> = 0,
+      class Alternative = variant_detail::alternative_t<I, Ts...>,
+      std::enable_if_t<std::is_constructible_v<Alternative, U&&> && std::is_assignable_v<Alternative&, U&&>, int> = 0>
   Variant& operator=(U&& value) {
     if (static_cast<std::size_t>(index_) == I) {
       *ptr<I>() = std::forward<U>(value);

@@ -3,32 +3,53 @@
 /// presence flag first, then the value, alive only while the flag is set. It behaves as
 /// std::optional and shares its tag types (std::nullopt, std::in_place).
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "tovo/core/detail/unusable.h"
 #include "tovo/core/expects.h"
 #include "tovo/core/throw_or_terminate.h"
 
 namespace tovo::core {
 
+namespace optional_detail {
+template <class T>
+using remove_cvref_t = std::remove_cv_t<std::remove_reference_t<T>>;
+}  // namespace optional_detail
+
 template <class T>
 class optional {
-  static_assert(!std::is_reference_v<T> && !std::is_same_v<std::remove_cv_t<T>, std::nullopt_t>);
+  static_assert(!std::is_reference_v<T> && !std::is_same_v<std::remove_cv_t<T>, std::nullopt_t> &&
+                !std::is_same_v<std::remove_cv_t<T>, std::in_place_t>);
 
-  class Not_copyable {
-    explicit Not_copyable() = default;
-  };
-  using Copy_source = std::conditional_t<std::is_copy_constructible_v<T>, optional, Not_copyable>;
+  using Copy_source = detail::source_if<std::is_copy_constructible_v<T>, optional>;
+  using Copy_assign_source =
+      detail::source_if<std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>, optional>;
+  using Move_assign_source =
+      detail::source_if<std::is_move_constructible_v<T> && std::is_move_assignable_v<T>, optional>;
+
+  /// A value from which T is constructed: anything but an optional or the in-place tag.
+  template <class U>
+  static constexpr bool takes_value =
+      std::is_constructible_v<T, U&&> && !std::is_same_v<optional_detail::remove_cvref_t<U>, optional> &&
+      !std::is_same_v<optional_detail::remove_cvref_t<U>, std::in_place_t>;
+  /// A value that is assigned to T. A scalar of T's own type is left to the move assignment,
+  /// so that `o = {}` empties `o` instead of storing a zero.
+  template <class U>
+  static constexpr bool assigns_value = std::is_constructible_v<T, U&&>&& std::is_assignable_v<T&, U&&> &&
+                                        !std::is_same_v<optional_detail::remove_cvref_t<U>, optional> &&
+                                        !(std::is_scalar_v<T> && std::is_same_v<T, std::decay_t<U>>);
 
  public:
   using value_type = T;
 
   constexpr optional() noexcept {}  // NOLINT(modernize-use-equals-default): the union member stays unset
   constexpr optional(std::nullopt_t) noexcept {}
-  /// Copyable only when T is (see Variant for the form).
+  /// Copyable and assignable only as far as T is.
   optional(Copy_source const& other) {
     if (other.present_) construct(other.value_);
   }
@@ -39,11 +60,13 @@ class optional {
   explicit optional(std::in_place_t, Args&&... args) {
     construct(std::forward<Args>(args)...);
   }
-  template <class U = T,
-            std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, optional> &&
-                                 !std::is_same_v<std::decay_t<U>, std::in_place_t>,
-                             int> = 0>
+  /// Holds T made from `value`; explicit when `value` does not convert to T implicitly.
+  template <class U = T, std::enable_if_t<takes_value<U> && std::is_convertible_v<U&&, T>, int> = 0>
   optional(U&& value) {
+    construct(std::forward<U>(value));
+  }
+  template <class U = T, std::enable_if_t<takes_value<U> && !std::is_convertible_v<U&&, T>, int> = 0>
+  explicit optional(U&& value) {
     construct(std::forward<U>(value));
   }
   ~optional() { reset(); }
@@ -52,7 +75,7 @@ class optional {
     reset();
     return *this;
   }
-  optional& operator=(Copy_source const& other) {
+  optional& operator=(Copy_assign_source const& other) {
     if (other.present_) {
       assign(other.value_);
     } else {
@@ -60,7 +83,7 @@ class optional {
     }
     return *this;
   }
-  optional& operator=(optional&& other) noexcept(
+  optional& operator=(Move_assign_source&& other) noexcept(
       std::is_nothrow_move_assignable_v<T>&& std::is_nothrow_move_constructible_v<T>) {
     if (other.present_) {
       assign(std::move(other.value_));
@@ -69,9 +92,7 @@ class optional {
     }
     return *this;
   }
-  template <class U = T, std::enable_if_t<!std::is_same_v<std::decay_t<U>, optional> &&
-                                              std::is_constructible_v<T, U&&> && std::is_assignable_v<T&, U&&>,
-                                          int> = 0>
+  template <class U = T, std::enable_if_t<assigns_value<U>, int> = 0>
   optional& operator=(U&& value) {
     assign(std::forward<U>(value));
     return *this;
@@ -109,6 +130,7 @@ class optional {
   T& value() & { return checked(); }
   T const& value() const& { return const_cast<optional*>(this)->checked(); }
   T&& value() && { return std::move(checked()); }
+  T const&& value() const&& { return std::move(const_cast<optional*>(this)->checked()); }
   template <class U>
   T value_or(U&& fallback) const& {
     return present_ ? value_ : static_cast<T>(std::forward<U>(fallback));
@@ -122,6 +144,7 @@ class optional {
   T& operator*() & { return present_or_stop(); }
   T const& operator*() const& { return const_cast<optional*>(this)->present_or_stop(); }
   T&& operator*() && { return std::move(present_or_stop()); }
+  T const&& operator*() const&& { return std::move(const_cast<optional*>(this)->present_or_stop()); }
   T* operator->() { return std::addressof(present_or_stop()); }
   T const* operator->() const { return std::addressof(**this); }
 
@@ -158,49 +181,91 @@ class optional {
 template <class T>
 optional(T) -> optional<T>;
 
-template <class T, class U>
-bool operator==(optional<T> const& a, optional<U> const& b) {
-  return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
-}
-template <class T, class U>
-bool operator!=(optional<T> const& a, optional<U> const& b) {
-  return !(a == b);
-}
-template <class T, class U>
-bool operator<(optional<T> const& a, optional<U> const& b) {
-  return b.has_value() && (!a.has_value() || *a < *b);
-}
-template <class T, class U>
-bool operator>(optional<T> const& a, optional<U> const& b) {
-  return b < a;
-}
-template <class T, class U>
-bool operator<=(optional<T> const& a, optional<U> const& b) {
-  return !(b < a);
-}
-template <class T, class U>
-bool operator>=(optional<T> const& a, optional<U> const& b) {
-  return !(a < b);
-}
+namespace optional_detail {
 template <class T>
-bool operator==(optional<T> const& a, std::nullopt_t) noexcept {
-  return !a.has_value();
-}
+struct is_optional : std::false_type {};
 template <class T>
-bool operator!=(optional<T> const& a, std::nullopt_t) noexcept {
-  return a.has_value();
+struct is_optional<optional<T>> : std::true_type {};
+
+/// bool, when `Op` compares an L with an R.
+template <class Op, class L, class R>
+using comparison = std::enable_if_t<std::is_invocable_r_v<bool, Op, L const&, R const&>, bool>;
+/// bool, when `Op` compares an L with an R and V, one of them, is a plain value: neither an
+/// optional nor std::nullopt.
+template <class Op, class L, class R, class V>
+using value_comparison =
+    comparison<Op, std::enable_if_t<!is_optional<V>::value && !std::is_same_v<V, std::nullopt_t>, L>, R>;
+
+template <class T>
+struct Value_hash {
+  std::size_t operator()(optional<T> const& o) const
+      noexcept(noexcept(std::hash<std::remove_const_t<T>>{}(std::declval<T const&>()))) {
+    return o ? std::hash<std::remove_const_t<T>>{}(*o) : empty_hash;
+  }
+  static constexpr std::size_t empty_hash = 0;
+};
+struct Disabled_hash {
+  Disabled_hash() = delete;
+  Disabled_hash(Disabled_hash const&) = delete;
+  Disabled_hash& operator=(Disabled_hash const&) = delete;
+  ~Disabled_hash() = delete;
+};
+
+template <class T>
+constexpr T const* address(optional<T> const& o) noexcept {
+  return o ? std::addressof(*o) : nullptr;
 }
-template <class T, class U, std::enable_if_t<!std::is_same_v<U, std::nullopt_t>, int> = 0>
-bool operator==(optional<T> const& a, U const& b) {
-  return a.has_value() && *a == b;
+
+/// Compares two values with `Op` when both are there; otherwise an absent value orders
+/// before a present one and equals another absent one, as in std::optional.
+template <class Op, class L, class R>
+constexpr bool compare(L const* a, R const* b) {
+  if (a != nullptr && b != nullptr) return Op{}(*a, *b);
+  return Op{}(a != nullptr, b != nullptr);
 }
-template <class T, class U, std::enable_if_t<!std::is_same_v<U, std::nullopt_t>, int> = 0>
-bool operator!=(optional<T> const& a, U const& b) {
-  return !(a == b);
-}
+}  // namespace optional_detail
+
+// The comparisons of std::optional, each of the five forms of each operator forwarding to
+// optional_detail::compare: optional with optional, with std::nullopt on either side, and
+// with a value on either side.
+#define ORVA_OPTIONAL_COMPARISON(op, Op)                                                                          \
+  template <class T, class U>                                                                                     \
+  constexpr auto operator op(optional<T> const& a, optional<U> const& b)->optional_detail::comparison<Op, T, U> { \
+    return optional_detail::compare<Op>(optional_detail::address(a), optional_detail::address(b));                \
+  }                                                                                                               \
+  template <class T>                                                                                              \
+  constexpr bool operator op(optional<T> const& a, std::nullopt_t) noexcept {                                     \
+    return optional_detail::compare<Op>(optional_detail::address(a), static_cast<T const*>(nullptr));             \
+  }                                                                                                               \
+  template <class T>                                                                                              \
+  constexpr bool operator op(std::nullopt_t, optional<T> const& b) noexcept {                                     \
+    return optional_detail::compare<Op>(static_cast<T const*>(nullptr), optional_detail::address(b));             \
+  }                                                                                                               \
+  template <class T, class U>                                                                                     \
+  constexpr auto operator op(optional<T> const& a, U const& b)->optional_detail::value_comparison<Op, T, U, U> {  \
+    return optional_detail::compare<Op>(optional_detail::address(a), std::addressof(b));                          \
+  }                                                                                                               \
+  template <class T, class U>                                                                                     \
+  constexpr auto operator op(U const& a, optional<T> const& b)->optional_detail::value_comparison<Op, U, T, U> {  \
+    return optional_detail::compare<Op>(std::addressof(a), optional_detail::address(b));                          \
+  }
+ORVA_OPTIONAL_COMPARISON(==, std::equal_to<>)
+ORVA_OPTIONAL_COMPARISON(!=, std::not_equal_to<>)
+ORVA_OPTIONAL_COMPARISON(<, std::less<>)
+ORVA_OPTIONAL_COMPARISON(<=, std::less_equal<>)
+ORVA_OPTIONAL_COMPARISON(>, std::greater<>)
+ORVA_OPTIONAL_COMPARISON(>=, std::greater_equal<>)
+#undef ORVA_OPTIONAL_COMPARISON
 template <class T>
 void swap(optional<T>& a, optional<T>& b) noexcept(noexcept(a.swap(b))) {
   a.swap(b);
 }
 
 }  // namespace tovo::core
+
+/// Hashes the value of an optional; every empty optional hashes alike. Enabled when T's
+/// hash is, as for std::optional.
+template <class T>
+struct std::hash<tovo::core::optional<T>>
+    : std::conditional_t<std::is_default_constructible_v<std::hash<std::remove_const_t<T>>>,
+                         tovo::core::optional_detail::Value_hash<T>, tovo::core::optional_detail::Disabled_hash> {};

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <type_traits>
 
 #include "tovo/core/byte.h"
@@ -38,9 +39,25 @@ struct is_container : std::false_type {};
 template <class C>
 struct is_container<C, std::void_t<decltype(std::data(std::declval<C&>())), decltype(std::size(std::declval<C&>()))>>
     : std::true_type {};
+
+/// Whether two spans are of one type: the same elements, and the same extent in the same form
+/// (the two dynamic extents are equal as numbers, but not of one type).
+template <class U, auto UExtent, class T, auto TExtent>
+inline constexpr bool same_form =
+    std::is_same_v<U, T>&& std::is_same_v<decltype(UExtent), decltype(TExtent)>&& UExtent == TExtent;
 }  // namespace span_detail
 
 template <class T, auto Extent = dynamic_extent>
+class Span;
+
+namespace span_detail {
+template <class C>
+struct is_span : std::false_type {};
+template <class T, auto Extent>
+struct is_span<Span<T, Extent>> : std::true_type {};
+}  // namespace span_detail
+
+template <class T, auto Extent>
 class Span {
  public:
   using element_type = T;
@@ -77,17 +94,19 @@ class Span {
   /// From any contiguous container whose elements convert, such as a vector or a string.
   template <class C,
             std::enable_if_t<span_detail::is_container<C>::value && !std::is_array_v<std::remove_reference_t<C>> &&
+                                 !span_detail::is_span<std::remove_cv_t<std::remove_reference_t<C>>>::value &&
                                  std::is_convertible_v<
                                      std::remove_pointer_t<decltype(std::data(std::declval<C&>()))> (*)[], T (*)[]>,
                              int> = 0>
   constexpr Span(C&& container)  // NOLINT(bugprone-forwarding-reference-overload): constrained to containers
       : Span{std::data(container), static_cast<size_type>(std::size(container))} {}
-  /// From a span of the other flavour or of convertible elements.
+  /// From a span of the other flavour or of convertible elements. A count that the other
+  /// form cannot hold (a negative one into an unsigned count, or one beyond the largest
+  /// signed count) stops the process.
   template <class U, auto OtherExtent,
             std::enable_if_t<
-                std::is_convertible_v<U (*)[], T (*)[]> && (!std::is_same_v<U, T> || OtherExtent != Extent), int> = 0>
-  constexpr Span(Span<U, OtherExtent> const& other) noexcept
-      : Span{other.data(), static_cast<size_type>(other.size())} {}
+                std::is_convertible_v<U (*)[], T (*)[]> && !span_detail::same_form<U, OtherExtent, T, Extent>, int> = 0>
+  constexpr Span(Span<U, OtherExtent> const& other) noexcept : Span{other.data(), count_from(other.size())} {}
   constexpr Span(Span const&) noexcept = default;
   constexpr Span& operator=(Span const&) noexcept = default;
   ~Span() noexcept = default;
@@ -129,6 +148,15 @@ class Span {
   }
 
  private:
+  template <class Count>
+  static constexpr size_type count_from(Count count) noexcept {
+    if constexpr (std::is_signed_v<Count> && !std::is_signed_v<size_type>) {
+      ORVA_EXPECTS(count >= 0);
+    } else if constexpr (!std::is_signed_v<Count> && std::is_signed_v<size_type>) {
+      ORVA_EXPECTS(count <= static_cast<Count>(std::numeric_limits<size_type>::max()));
+    }
+    return static_cast<size_type>(count);
+  }
   static constexpr bool non_negative(size_type v) noexcept {
     if constexpr (std::is_signed_v<size_type>) {
       return v >= 0;
@@ -146,9 +174,10 @@ Span(T (&)[N]) -> Span<T>;
 template <class C>
 Span(C&) -> Span<std::remove_pointer_t<decltype(std::data(std::declval<C&>()))>>;
 
-/// The bytes of a span's elements.
+/// The bytes of a span's elements; a negative count stops the process.
 template <class T, auto Extent>
 Span<Byte const, dynamic_extent> as_bytes(Span<T, Extent> s) noexcept {
+  if constexpr (std::is_signed_v<decltype(s.size())>) ORVA_EXPECTS(s.size() >= 0);
   return {reinterpret_cast<Byte const*>(s.data()), static_cast<decltype(Span<Byte const>{}.size())>(s.size_bytes())};
 }
 

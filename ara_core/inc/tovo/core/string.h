@@ -2,7 +2,9 @@
 /// The owning text type of the core library: std::basic_string's layout and behaviour,
 /// so that it converts to and from std::string freely.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tovo/core/string_view.h"
@@ -42,3 +44,7 @@ void swap(tovo::core::BasicString<CharT, Traits, Alloc>& a, tovo::core::BasicStr
   a.swap(b);
 }
 }  // namespace ara::core
+
+/// Hashes a string as std::hash of the standard view does (and so as its BasicStringView).
+template <class CharT, class Traits, class Alloc>
+struct std::hash<tovo::core::BasicString<CharT, Traits, Alloc>> : std::hash<std::basic_string_view<CharT, Traits>> {};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,3 +39,8 @@ class BasicStringView : public std::basic_string_view<CharT, Traits> {
 static_assert(sizeof(BasicStringView<char>) == 16, "a view is a length and a pointer");
 
 }  // namespace tovo::core
+
+/// Hashes a view as std::hash of the standard view does, so that equal texts hash alike
+/// whichever of the text types holds them.
+template <class CharT, class Traits>
+struct std::hash<tovo::core::BasicStringView<CharT, Traits>> : std::hash<std::basic_string_view<CharT, Traits>> {};

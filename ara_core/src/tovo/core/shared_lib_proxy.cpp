@@ -20,8 +20,13 @@ void* Shared_lib_proxy::get_symbol_address(std::string const& name) const {
   return ::dlsym(handle_, name.c_str());
 }
 
+// A library that did not open stays the error of every look-up, and keeps its reason.
 bool Shared_lib_proxy::parse_error() {
   char const* text = ::dlerror();
+  if (handle_ == nullptr) {
+    if (last_error_.empty()) last_error_ = text != nullptr ? text : "the library was not loaded";
+    return true;
+  }
   if (text == nullptr) {
     last_error_.clear();
     return false;

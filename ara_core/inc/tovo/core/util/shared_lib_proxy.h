@@ -19,10 +19,11 @@ class Shared_lib_proxy {
 
   /// Clears any pending loader error, then looks `name` up; null when not found. Call
   /// `parse_error` afterwards to tell a missing symbol from a null one. A proxy whose
-  /// library did not open finds nothing: null, with no loader error of its own.
+  /// library did not open finds nothing: null, and `parse_error` says so.
   void* get_symbol_address(std::string const& name) const;
   /// Takes the loader's last error: stores it and returns true, or clears the stored
-  /// error and returns false when there is none.
+  /// error and returns false when there is none. A proxy whose library did not open
+  /// always returns true and keeps the reason in `last_error`.
   bool parse_error();
 
   void* handle() const noexcept { return handle_; }
