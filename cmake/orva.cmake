@@ -20,6 +20,10 @@ target_compile_options(orva_warnings INTERFACE
   -Woverloaded-virtual -Wimplicit-fallthrough -Wformat=2 -Wundef -Wmissing-declarations
   $<$<BOOL:${ORVA_WERROR}>:-Werror>)
 
+# The link feature of orva_library's KEPT: links.
+set(CMAKE_LINK_LIBRARY_USING_ORVA_KEPT "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_ORVA_KEPT_SUPPORTED TRUE)
+
 # "19-03" -> 1903, the value of the flavour macro.
 function(_orva_flavour_number flavour out)
   string(REPLACE "-" "" number "${flavour}")
@@ -66,6 +70,8 @@ endfunction()
 #   [SOVERSION <n>]              default 2
 #   [SOURCES ...] [SOURCES_19-03 ...] [SOURCES_20-11 ...]
 #   [LINKS ...] [LINKS_19-03 ...] [LINKS_20-11 ...]
+#                                KEPT:<name> records the link even where no symbol binds
+#                                to it (under --as-needed the linker would drop it)
 #   [FLAVOUR_MACRO <name>]       the macro that carries the flavour, default ORVA_FLAVOUR
 #   [SHARED_SOURCES <dir>...]    folders of code compiled into more than one library
 #   [COMPONENT <name>]           install component, default "libraries"
@@ -149,8 +155,18 @@ function(orva_library name)
     set(requires_private "")
     set(extra_libs "")
     foreach(item IN LISTS arg_LINKS arg_LINKS_${flavour})
+      set(kept FALSE)
+      if(item MATCHES "^KEPT:(.+)$")
+        set(kept TRUE)
+        set(item ${CMAKE_MATCH_1})
+      endif()
       _orva_resolve_link(${item} "${flavour}" resolved pc replaceable)
-      if(resolved AND replaceable)
+      if(resolved AND kept)
+        # On this library's own link line only, so that a user who names it too meets no
+        # second form of the same link.
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" bare "${resolved}")
+        target_link_libraries(${target} PRIVATE "$<LINK_ONLY:$<LINK_LIBRARY:ORVA_KEPT,${bare}>>")
+      elseif(resolved AND replaceable)
         # Its headers may still be among ours; installed, they share one include folder.
         target_link_libraries(${target} PRIVATE ${resolved})
         target_include_directories(${target} PUBLIC

@@ -4,7 +4,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <vector>
 
 namespace orva::tests {
 namespace {
@@ -92,7 +92,10 @@ bool read_elf_dynamic(std::string const& path, Elf_dynamic& out, std::string& er
     error = "cannot open " + path;
     return false;
   }
-  std::vector<char> const file{std::istreambuf_iterator<char>{stream}, std::istreambuf_iterator<char>{}};
+  std::vector<char> file;
+  for (char block[1 << 16]; stream.read(block, sizeof block) || stream.gcount() > 0;) {
+    file.insert(file.end(), block, block + stream.gcount());
+  }
   Elf64_Ehdr header{};
   if (!read_header(file, path, header, error)) return false;
 

@@ -1,6 +1,7 @@
-// Holds every built library against tests/link_graph.txt: its SONAME is
-// lib<name>.so.<version> (the version from tests/soversions.txt, else 2), and the
-// libraries of this tree that it needs are exactly those of its row.
+// Holds every built library against tests/link_graph.txt, the links that the delivery
+// promises: its SONAME is lib<name>.so.<version> (the version from tests/soversions.txt,
+// else 2), and the libraries of this tree and googletest that it needs are exactly those
+// of its row.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,15 @@ std::string stem(std::string const& file) {
   return name.substr(0, name.find(".so"));
 }
 
+/// The name under which tests/link_graph.txt knows a needed file.
+std::string link_name(std::string const& file) {
+  std::string name = stem(file);
+  for (char const* part : {"gtest", "gmock", "gtest_main", "gmock_main"}) {
+    if (name == part) return "googletest";
+  }
+  return name;
+}
+
 std::string joined(std::set<std::string> const& names) {
   std::string text;
   for (auto const& n : names)
@@ -103,11 +113,11 @@ TEST_F(LinkGraph, EveryLibraryHasItsSonameAndTheLinksOfItsRow) {
     auto const version = soversions_.count(library.name) != 0 ? soversions_.at(library.name) : "2";
     EXPECT_EQ(dynamic.soname, "lib" + library.name + ".so." + version) << "SONAME of " << library.path;
 
-    // What it needs among our libraries, and whatever else its row names.
+    // What it needs among our libraries and googletest, and whatever else its row names.
     std::set<std::string> needed;
     for (auto const& file : dynamic.needed) {
-      std::string const name = stem(file);
-      if (ours_.count(name) != 0 || row->second.count(name) != 0) needed.insert(name);
+      std::string const name = link_name(file);
+      if (ours_.count(name) != 0 || name == "googletest" || row->second.count(name) != 0) needed.insert(name);
     }
     if (needed != row->second) {
       ADD_FAILURE() << "the row \"" << library.name << " " << joined(row->second)

@@ -10,6 +10,7 @@
 #include <array>
 #include <asio.hpp>
 #include <cerrno>
+#include <climits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -109,8 +110,9 @@ TEST(AsioSocket, ClosingAnswers) {
     long result;
     int error;
   };
-  for (Case const c : {Case{false, false, 0, -1, EAGAIN}, Case{false, true, 0, 0, 0}, Case{false, true, -104, -1, 104},
-                       Case{true, false, 0, 0, 0}, Case{true, false, -5, -1, 5}}) {
+  for (Case const c :
+       {Case{false, false, 0, -1, EAGAIN}, Case{false, true, 0, 0, 0}, Case{false, true, -104, -1, 104},
+        Case{true, false, 0, 0, 0}, Case{true, false, -5, -1, 5}, Case{true, false, INT_MIN, -1, INT_MAX}}) {
     AsioSocket peer(AF_UNIX, SOCK_STREAM, 0);
     std::vector<std::string> const responses{"x"};
     peer.set_response_data(responses);

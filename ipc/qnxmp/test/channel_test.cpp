@@ -154,6 +154,14 @@ TEST_F(QnxChannel, WrapperErrorsPassThroughUnchanged) {
   }
 }
 
+TEST(QnxMutexedPtr, HoldsThePointerThenItsMutex) {
+  using Guard = Qnx_os_wrapper::Mutexed_ptr<Name_attach>;
+  Guard guard{nullptr};
+  auto const mutex_offset = reinterpret_cast<char const*>(&guard.m_mutex) - reinterpret_cast<char const*>(&guard);
+  EXPECT_EQ(mutex_offset, static_cast<std::ptrdiff_t>(sizeof(std::shared_ptr<Name_attach>)));
+  EXPECT_EQ(sizeof(Guard), sizeof(std::shared_ptr<Name_attach>) + sizeof(std::mutex));
+}
+
 TEST(QnxMapError, FollowsTheAcceptorTable) {
   int const expected[20] = {4, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 2, 4, 0, 3, 2, 0, 2, 0, 2};
   for (int v = 0; v < 256; ++v) {

@@ -23,6 +23,14 @@ using orva_test::Temp_dir;
 
 bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
+/// The descriptor that the next open would get: the same before and after a call that
+/// leaves nothing open.
+int next_descriptor() {
+  int const fd = ::open("/dev/null", O_RDONLY);
+  ::close(fd);
+  return fd;
+}
+
 Bytes bytes_of(std::string& text) {
   return Bytes{reinterpret_cast<unsigned char*>(text.data()), static_cast<Bytes::size_type>(text.size())};
 }
@@ -182,6 +190,41 @@ TEST_F(Uds, ConnectErrors) {
   EXPECT_EQ(client->connect(uri).Error(), Initiator_error::unavailable);
   EXPECT_EQ(client->connect(Uri{"uds:/" + std::string(107, 'x')}).Error(), Initiator_error::invalid_address);
   EXPECT_EQ(client->connect(Uri{"uds:" + dir.file("no/such/dir")}).Error(), Initiator_error::unavailable);
+}
+
+TEST_F(Uds, AddressesThatNameNoSocketFileAreRefusedOnBothSides) {
+  // An abstract address that someone listens on: a client must not reach it through a URI.
+  std::string const abstract = std::string(1, '\0') + "orva-uds-test-" + std::to_string(::getpid());
+  int const abstract_listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un raw{};
+  raw.sun_family = AF_UNIX;
+  abstract.copy(raw.sun_path, abstract.size());
+  ASSERT_EQ(::bind(abstract_listener, reinterpret_cast<sockaddr*>(&raw), sizeof raw), 0);
+  ASSERT_EQ(::listen(abstract_listener, 1), 0);
+
+  std::string const cut_short = path + std::string(1, '\0') + "tail";
+  std::string const too_long = "/" + std::string(107, 'x');
+  for (std::string const& remainder : {std::string{}, abstract, cut_short, too_long}) {
+    SCOPED_TRACE(testing::PrintToString(remainder));
+    int const free_before = next_descriptor();
+    auto const bound = listener->socket(Uri{"uds:" + remainder}, 1, {});
+    ASSERT_FALSE(bound.HasValue());
+    EXPECT_EQ(bound.Error(), Acceptor_error::invalid_address);
+    EXPECT_EQ(next_descriptor(), free_before);  // nothing left open
+
+    auto client = create_client(create_channel);
+    ASSERT_TRUE(client->socket().HasValue());
+    auto const connected = client->connect(Uri{"uds:" + remainder});
+    ASSERT_FALSE(connected.HasValue());
+    EXPECT_EQ(connected.Error(), Initiator_error::invalid_address);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ::close(abstract_listener);
+
+  // The listener stayed unbound: it binds a file now, and accepts on it.
+  listen();
+  Channel client = connect();
+  EXPECT_TRUE(listener->accept().HasValue());
 }
 
 TEST_F(Uds, BindingATakenPathFailsAndLeavesTheFile) {

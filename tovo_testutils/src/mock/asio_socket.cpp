@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <stdexcept>
 
@@ -87,7 +87,7 @@ long AsioSocket::recvmsg_mock(int /*fd*/, msghdr* message, int /*flags*/) {
 
 long AsioSocket::closing_answer() const {
   if (m_error_code >= 0) return 0;
-  errno = std::abs(m_error_code);
+  errno = m_error_code == INT_MIN ? INT_MAX : -m_error_code;  // INT_MIN's absolute value is no int
   return -1;
 }
 

@@ -22,7 +22,7 @@
 /// response read) returns -1 with errno EAGAIN. The closing answer, given by every read
 /// after close_on_read(true), and after the last response with close_after_all_read(true),
 /// is 0 (end of stream) for an error code of zero or more, else -1 with errno set to the
-/// code's absolute value. A message without buffers fails with EINVAL.
+/// code's absolute value (INT_MAX for INT_MIN). A message without buffers fails with EINVAL.
 ///
 /// Two limits of asio matter here. asio calls sendmsg and recvmsg only for sequences of
 /// buffers; with a single buffer it calls send and recv, which the peer leaves to libc

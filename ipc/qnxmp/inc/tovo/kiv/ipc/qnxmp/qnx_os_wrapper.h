@@ -132,9 +132,11 @@ class Qnx_os_wrapper {
   virtual void close_rx_channel(Name_attach& attach_point) = 0;
 };
 
-/// A shared pointer and the mutex that guards it.
+/// A shared pointer and the mutex that guards it, in that order.
 template <class T>
 class Qnx_os_wrapper::Mutexed_ptr {
+  std::shared_ptr<T> m_pointer;
+
  public:
   explicit Mutexed_ptr(std::shared_ptr<T> pointer) noexcept : m_pointer{std::move(pointer)} {}
 
@@ -158,9 +160,6 @@ class Qnx_os_wrapper::Mutexed_ptr {
   }
 
   std::mutex m_mutex;
-
- private:
-  std::shared_ptr<T> m_pointer;
 };
 
 class Qnx_os_wrapper::TX_channel {

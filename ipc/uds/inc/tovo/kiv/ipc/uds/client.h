@@ -1,7 +1,8 @@
 #pragma once
 /// Connects a non-blocking stream socket to the path in a URI's remainder and makes it a
 /// channel. Used by one thread at a time; after a channel was made, `socket` may be called
-/// again for the next connection.
+/// again for the next connection. A remainder that names no socket file (empty, holding a
+/// NUL byte, or longer than 107 bytes) gives Initiator_error::invalid_address.
 
 #include <memory>
 

@@ -16,6 +16,9 @@ class UnixSocketAddress {
   UnixSocketAddress() noexcept;
   /// False, leaving the address as it was, for a path longer than 107 bytes.
   bool set_sun_path(std::string const& path);
+  /// As set_sun_path, and false as well for a path that names no socket file: an empty one,
+  /// or one holding a NUL byte, which would make the address abstract or cut it short.
+  bool set_file_path(std::string const& path);
   std::string get_sun_path() const;
   sockaddr* as_sockaddr() noexcept;
   sockaddr const* as_sockaddr() const noexcept;

@@ -40,7 +40,7 @@ class Client_impl final : public detail::Client_base {
     using Made = tovo::core::Result<Channel, Initiator_error>;
     ORVA_EXPECTS(m_socket_id != -1);
     UnixSocketAddress address;
-    if (!address.set_sun_path(uri.remainder())) return Made{Initiator_error::invalid_address};
+    if (!address.set_file_path(uri.remainder())) return Made{Initiator_error::invalid_address};
     if (tovo::osal::posix::connect(m_socket_id, address.as_sockaddr(), UnixSocketAddress::length()) != 0) {
       switch (errno) {
         case EPERM:

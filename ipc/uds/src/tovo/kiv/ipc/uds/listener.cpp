@@ -58,7 +58,7 @@ class Listener_impl final : public detail::Listener_base {
     using Made = tovo::core::Result<Stop_function, Acceptor_error>;
     ORVA_EXPECTS(!m_server_socket.bound());
     UnixSocketAddress address;
-    if (!address.set_sun_path(uri.remainder())) return Made{Acceptor_error::invalid_address};
+    if (!address.set_file_path(uri.remainder())) return Made{Acceptor_error::invalid_address};
     auto pair = m_handler_factory();
     if (!pair) return Made{errno_to_error(pair.Error())};
     m_ptr.emplace(std::move(pair.Value().first));

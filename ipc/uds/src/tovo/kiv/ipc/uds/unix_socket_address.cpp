@@ -14,6 +14,11 @@ bool UnixSocketAddress::set_sun_path(std::string const& path) {
   return true;
 }
 
+bool UnixSocketAddress::set_file_path(std::string const& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  return set_sun_path(path);
+}
+
 std::string UnixSocketAddress::get_sun_path() const {
   return std::string{m_address.sun_path, strnlen(m_address.sun_path, sizeof m_address.sun_path)};
 }
