@@ -138,17 +138,39 @@ TEST_F(Recovery_client, FollowsTheAcknowledgements) {
   EXPECT_NO_THROW(client.restart_instance("app"));
   em_test::write_all(peer.get(), nul_joined({"6\n"}));
   EXPECT_THROW(client.stop_instance("app"), Execution_manager_failed_error);
-  em_test::write_all(peer.get(), nul_joined({"20\n"}));
+  EXPECT_EQ(em_test::read_message(peer.get()), "2000\napp\n");
+  EXPECT_EQ(em_test::read_message(peer.get()), "2001\napp\n");
+  // After a failed request, what waits before the next one is dropped: answer it when asked.
+  std::thread manager{[&peer] {
+    EXPECT_EQ(em_test::read_message(peer.get()), "2002\n");
+    em_test::write_all(peer.get(), nul_joined({"20\n"}));
+  }};
   EXPECT_THROW(client.reset_platform(1000), Execution_manager_internal_error);
+  manager.join();
   EXPECT_THROW(client.reset_platform(0), Execution_manager_timeout_error);
   // A name of two words would reach the manager as other fields: nothing is sent.
   EXPECT_THROW(client.restart_instance("app 2002"), Execution_manager_invalid_arguments_error);
-  EXPECT_EQ(em_test::read_message(peer.get()), "2000\napp\n");
-  EXPECT_EQ(em_test::read_message(peer.get()), "2001\napp\n");
-  EXPECT_EQ(em_test::read_message(peer.get()), "2002\n");
   EXPECT_EQ(em_test::read_message(peer.get()), "2002\n");
   peer.reset();
   EXPECT_THROW(client.restart_instance("app"), std::system_error);
+}
+
+TEST_F(Recovery_client, EachRequestTakesItsOwnReplyAfterASignal) {
+  em_test::Interrupter const interrupter;
+  em_test::Thread_id const caller;
+  em_test::Fd listener = listen("recovery_action_client.0.sock");
+  Recovery_action_client client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  std::thread manager{[&] {
+    EXPECT_EQ(em_test::read_message(peer.get()), "2000\nA\n");
+    interrupter.interrupt(caller);
+    em_test::write_all(peer.get(), nul_joined({"6\n"}));
+    EXPECT_EQ(em_test::read_message(peer.get()), "2001\nB\n");
+    em_test::write_all(peer.get(), nul_joined({"100\n"}));
+  }};
+  EXPECT_THROW(client.restart_instance("A"), Execution_manager_failed_error);
+  EXPECT_NO_THROW(client.stop_instance("B"));
+  manager.join();
 }
 
 TEST_F(Recovery_client, TakesAClosedConnectionAsAReset) {

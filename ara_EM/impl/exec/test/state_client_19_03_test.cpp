@@ -55,6 +55,27 @@ TEST_F(State_client, TakesInProgressAsDoneAndRefusesTwoWordNames) {
   EXPECT_EQ(em_test::read_message(peer.get()), "1003\n");
 }
 
+TEST_F(State_client, ARequestInterruptedByASignalStillTakesItsOwnReply) {
+  em_test::Interrupter const interrupter;
+  em_test::Thread_id const caller;
+  em_test::Fd listener = listen("state_client.0.sock");
+  StateClient client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  std::thread manager{[&] {
+    EXPECT_EQ(em_test::read_message(peer.get()), "1000\nX\n");
+    interrupter.interrupt(caller);
+    em_test::write_all(peer.get(), em_test::bytes("1100\nstate-of-X\n\0"));
+    EXPECT_EQ(em_test::read_message(peer.get()), "1000\nY\n");
+    em_test::write_all(peer.get(), em_test::bytes("1100\nstate-of-Y\n\0"));
+  }};
+  std::string state;
+  EXPECT_EQ(client.GetState("X", state), StateReturnType::kSuccess);
+  EXPECT_EQ(state, "state-of-X");
+  EXPECT_EQ(client.GetState("Y", state), StateReturnType::kSuccess);
+  EXPECT_EQ(state, "state-of-Y");
+  manager.join();
+}
+
 TEST_F(State_client, ThrowsWhenItCannotConnect) { EXPECT_THROW(StateClient{}, std::system_error); }
 
 using Report_state = Socket_dir_test;

@@ -286,5 +286,23 @@ TEST_F(State_client, MapsErrorRepliesPerRequest) {
   }
 }
 
+TEST_F(State_client, ARefusedReplyLeavesNothingForTheNextRequest) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  StateClient client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  std::thread manager{[&] {
+    EXPECT_EQ(em_test::read_message(peer.get()), "1002\nX\n");
+    em_test::write_all(peer.get(), "1102\n" + std::string((1U << 20U) + 4096U, 's') + "\n0\n" + '\0');
+    EXPECT_EQ(em_test::read_message(peer.get()), "1001\nY\nOn\n");
+    em_test::write_all(peer.get(), em_test::bytes("100\n\0"));
+  }};
+  FunctionGroup x{"X"};
+  FunctionGroup y{"Y"};
+  FunctionGroupState on{"On", &y};
+  EXPECT_EQ(code_of(client.GetState(x)), 1);
+  EXPECT_EQ(code_of(client.SetState(on)), 0);
+  manager.join();
+}
+
 }  // namespace
 }  // namespace ara::exec

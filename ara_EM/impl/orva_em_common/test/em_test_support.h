@@ -2,15 +2,21 @@
 // Temporary socket directories and a raw peer for tests of the execution-management
 // libraries: the peer speaks bytes, so a test states the exact wire form it expects.
 
+#include <pthread.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "orva_test/temp_dir.h"
 #include "tovo/core/detail/unique_fd.h"
@@ -74,5 +80,53 @@ inline std::string read_to_end(int fd) {
     bytes.append(buffer, static_cast<std::size_t>(n));
   return bytes;
 }
+
+/// The calling thread, as a signal target and as the kernel names it.
+struct Thread_id {
+  pthread_t thread{::pthread_self()};
+  pid_t tid{static_cast<pid_t>(::syscall(SYS_gettid))};
+};
+
+/// Interrupts a blocking call of another thread with SIGUSR1, as an application's own
+/// signal would: its handler does nothing and asks for no restart of the call. The handler
+/// stays installed while the object lives.
+class Interrupter {
+ public:
+  Interrupter() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { delivered().fetch_add(1); };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    if (::sigaction(SIGUSR1, &action, &previous_) != 0) throw std::runtime_error{"sigaction failed"};
+  }
+  ~Interrupter() { ::sigaction(SIGUSR1, &previous_, nullptr); }
+  Interrupter(Interrupter const&) = delete;
+  Interrupter& operator=(Interrupter const&) = delete;
+
+  /// Waits until `target` sleeps in a system call, signals it and waits until the handler ran.
+  void interrupt(Thread_id const& target) const {
+    while (!sleeping(target.tid))
+      std::this_thread::yield();
+    int const before = delivered().load();
+    ::pthread_kill(target.thread, SIGUSR1);
+    while (delivered().load() == before)
+      std::this_thread::yield();
+  }
+
+ private:
+  static std::atomic<int>& delivered() {
+    static std::atomic<int> count{0};
+    return count;
+  }
+  /// The state letter of /proc/self/task/<tid>/stat, after the parenthesised name.
+  static bool sleeping(pid_t tid) {
+    std::ifstream in{"/proc/self/task/" + std::to_string(tid) + "/stat"};
+    std::string const stat{std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
+    std::size_t const end_of_name = stat.rfind(')');
+    return end_of_name != std::string::npos && end_of_name + 2 < stat.size() && stat[end_of_name + 2] == 'S';
+  }
+
+  struct sigaction previous_ {};
+};
 
 }  // namespace em_test

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cerrno>
+#include <functional>
 #include <thread>
+
+#include "ara/exec/io/io_wrapper.h"
 
 #include "em_test_support.h"
 
@@ -65,6 +70,7 @@ TEST(Exchange, AcknowledgedRequestsFollowTheirReplies) {
       {nul_joined({"10\n"}), "already: EM error response: kAlreadyInState: 10"},
       {nul_joined({"20\n", "7\n", "100\n"}),
        "internal: message_send_receive_ack: unexpected message id in the response: 7"},
+      {em_test::bytes("\0\0"), "internal: message_send_receive_ack: no message in the response"},
   };
   for (auto const& [replies, expected] : cases)
     EXPECT_EQ(outcome(replies, ack), expected);
@@ -77,6 +83,7 @@ TEST(Exchange, ResponseRequestsDecodeTheLastReply) {
       {nul_joined({"2\n"}), "invalid: EM error response: kInvalidArguments: 2"},
       {nul_joined({"6\n"}), "failed: EM error response: kFailed: 6"},
       {nul_joined({"10\n"}), "internal: deserialize(Message_get_phase_response): invalid message id: 10"},
+      {em_test::bytes("\0"), "internal: message_send_receive: no message in the response"},
   };
   for (auto const& [replies, expected] : cases)
     EXPECT_EQ(outcome(replies, phase), expected);
@@ -87,6 +94,7 @@ TEST(Exchange, SimpleRequestsAcceptOnlyAcknowledgements) {
       {nul_joined({"100\n"}), "done"},
       {nul_joined({"100\n", "0\nno reset\n"}), "internal: EM error response: no reset"},
       {nul_joined({"20\n"}), "internal: message_send_receive_simple: unexpected message id in the response: 20"},
+      {em_test::bytes("\0\0\0"), "done"},
   };
   for (auto const& [replies, expected] : cases)
     EXPECT_EQ(outcome(replies, simple), expected);
@@ -158,6 +166,109 @@ TEST(Exchange, DropsALateReplyBeforeTheNextRequest) {
   }};
   EXPECT_EQ(phase(ours.get()), "Off/0");
   manager.join();
+}
+
+/// A reader whose reads fail, as a connection reset would make them.
+class Failing_reads : public io::Io_wrapper {
+ public:
+  std::int64_t do_read(int, void*, unsigned long) override {
+    errno = ECONNRESET;
+    return -1;
+  }
+  int get_errno() const override { return ECONNRESET; }
+};
+
+/// What `request` gave, or the text of what it threw.
+std::string result_of(std::function<std::string()> const& request) {
+  try {
+    return request();
+  } catch (std::exception const& e) {
+    return e.what();
+  }
+}
+
+TEST(Exchange, AFailedExchangeLeavesNoReplyForTheNextRequest) {
+  std::string const oversized = "1102\n" + std::string((1U << 20U) + 8192U, 's') + "\n1\n";
+  struct Case {
+    char const* failure;
+    std::string first_reply;
+    std::function<std::string(int)> first_request;
+    char const* thrown;
+  };
+  Case const cases[] = {
+      {"a reply beyond the size limit", oversized + '\0', phase, "read_messages: message longer than 1 MiB"},
+      {"a read that fails", nul_joined({"10\n"}),
+       [](int fd) {
+         message_send_receive_ack(fd, Message_set_state_request{"FG1", "On"}, 1000, nullptr,
+                                  std::make_unique<Failing_reads>());
+         return std::string{"no failure"};
+       },
+       "read_messages: read() call failed: Connection reset by peer"},
+  };
+  for (Case const& c : cases) {
+    auto [ours, peer] = em_test::socket_pair();
+    std::string second_request;
+    std::thread manager{[&c, &second_request, &peer = peer] {
+      em_test::read_message(peer.get());
+      em_test::write_all(peer.get(), c.first_reply);
+      second_request = em_test::read_message(peer.get());
+      em_test::write_all(peer.get(), nul_joined({"1102\nOff\n0\n"}));
+    }};
+    testing::internal::CaptureStdout();
+    std::string const first = result_of([&c, fd = ours.get()] { return c.first_request(fd); });
+    std::string const second = result_of([fd = ours.get()] { return phase(fd); });
+    std::string const printed = testing::internal::GetCapturedStdout();
+    manager.join();
+    EXPECT_THAT(first, StartsWith(c.thrown)) << c.failure;
+    EXPECT_EQ(second_request, "1002\nFG1\n") << c.failure;
+    EXPECT_EQ(second, "Off/0") << c.failure;
+    EXPECT_EQ(printed.substr(0, 100), "") << c.failure;  // a dropped reply is not shown either
+  }
+}
+
+TEST(Exchange, WaitsOnThroughASignalWithinItsTimeOut) {
+  em_test::Interrupter const interrupter;
+  em_test::Thread_id const client;
+  auto [ours, peer] = em_test::socket_pair();
+  std::thread manager{[&interrupter, &client, &peer = peer] {
+    em_test::read_message(peer.get());
+    interrupter.interrupt(client);
+    em_test::write_all(peer.get(), nul_joined({"1102\nOn\n1\n"}));
+    em_test::read_message(peer.get());
+    em_test::write_all(peer.get(), nul_joined({"1102\nOff\n0\n"}));
+  }};
+  std::string const first = result_of([fd = ours.get()] { return phase(fd); });
+  std::string const second = result_of([fd = ours.get()] { return phase(fd); });
+  manager.join();
+  EXPECT_EQ(first, "On/1");
+  EXPECT_EQ(second, "Off/0");
+}
+
+TEST(Exchange, DropsEveryLateReplyThatWaits) {
+  // Each packet of a sequenced-packet socket is a read of its own: more late replies wait
+  // than a bounded number of reads would take.
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+  em_test::Fd ours{fds[0]};
+  em_test::Fd peer{fds[1]};
+  int const size = 1 << 22;
+  ::setsockopt(peer.get(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  EXPECT_THROW(message_send_receive_ack(ours.get(), Message_set_state_request{"FG1", "On"}, 0, nullptr, nullptr),
+               Execution_manager_timeout_error);
+  std::array<char, 64> request{};
+  EXPECT_EQ(::recv(peer.get(), request.data(), request.size(), 0), 13);
+  int late = 0;
+  for (; late < 400 && ::send(peer.get(), "6\n", 3, MSG_DONTWAIT | MSG_NOSIGNAL) == 3; ++late) {
+  }
+  ASSERT_GT(late, 300) << "the socket holds too few packets to show it";
+  std::thread manager{[&peer = peer] {
+    std::array<char, 64> next{};
+    ::recv(peer.get(), next.data(), next.size(), 0);
+    ::send(peer.get(), "1102\nOff\n0\n", 12, MSG_NOSIGNAL);
+  }};
+  std::string const next = result_of([fd = ours.get()] { return phase(fd); });
+  manager.join();
+  EXPECT_EQ(next, "Off/0");
 }
 
 }  // namespace

@@ -135,6 +135,18 @@ TEST(MessageCodec, RejectsWrongIdentifiersAndEmptyNames) {
          deserialize(t, m);
        },
        "deserialize(Message_get_phase_request): function_group is empty"},
+      {"1000",
+       [](auto const& t) {
+         Message_get_state_request m;
+         deserialize(t, m);
+       },
+       "deserialize(Message_get_state_request): function_group is empty"},
+      {"1002",
+       [](auto const& t) {
+         Message_get_phase_request m;
+         deserialize(t, m);
+       },
+       "deserialize(Message_get_phase_request): function_group is empty"},
       {"4001\n2\n",
        [](auto const& t) {
          Message_application_report_state m;

@@ -148,7 +148,8 @@ TEST(Transport, RefusesAMessageLongerThanOneMebibyte) {
     }
   }
   EXPECT_TRUE(refused);
-  em_test::write_all(peer.get(), em_test::bytes("ok\0"));
+  // The rest of the refused message, up to its NUL, is no message of its own.
+  em_test::write_all(peer.get(), em_test::bytes("rest of it\0ok\0"));
   EXPECT_THAT(read_messages(ours.get(), nullptr), ElementsAre("ok"));
 }
 

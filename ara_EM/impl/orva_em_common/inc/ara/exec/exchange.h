@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "ara/exec/em_errors.h"
 #include "ara/exec/io/io_wrapper_interface.h"
@@ -25,44 +26,67 @@ void throw_if_error_reply(std::string const& message, std::uint32_t id);
 void throw_if_response_error(std::string const& message, std::uint32_t id);
 [[noreturn]] void throw_unexpected(char const* exchange, std::uint32_t id);
 [[noreturn]] void throw_closed(char const* exchange);
+[[noreturn]] void throw_no_message(char const* exchange);
+
+/// Throws the outcome of a read that held no message: a closed connection or NUL bytes only.
+[[noreturn]] inline void throw_nothing_read(char const* exchange, Read_result const& replies) {
+  if (replies.closed) throw_closed(exchange);
+  throw_no_message(exchange);
+}
+
+/// Runs `classify` on the replies of `fd`; whatever it throws abandons the replies that may
+/// still come, as a time-out does.
+template <class Classify>
+auto settle(int fd, Classify&& classify) -> decltype(classify()) {
+  try {
+    return std::forward<Classify>(classify)();
+  } catch (...) {
+    abandon_replies(fd);
+    throw;
+  }
+}
 }  // namespace exchange_detail
 
 /// For requests that are only acknowledged: returns 100 (done) or 20 (in progress), the id
 /// of the last of a batch of such replies. A closed connection without an answer throws
-/// Execution_manager_closed_error.
+/// Execution_manager_closed_error; a reply of NUL bytes only, Execution_manager_internal_error.
 template <class Request>
 MessageId message_send_receive_ack(int fd, Request const& request, int timeout_ms,
                                    std::unique_ptr<io::Io_wrapper_interface> send_io,
                                    std::unique_ptr<io::Io_wrapper_interface> read_io) {
   Read_result replies = exchange_messages(fd, serialize(request), timeout_ms, std::move(send_io), std::move(read_io));
-  if (replies.messages.empty()) exchange_detail::throw_closed("message_send_receive_ack");
-  std::uint32_t last = 0;
-  for (std::string const& message : replies.messages) {
-    last = peek_message_id(message);
-    if (last == to_number(MessageId::kAcknowledged) || last == to_number(MessageId::kInProgress)) continue;
-    exchange_detail::throw_if_error_reply(message, last);
-    exchange_detail::throw_unexpected("message_send_receive_ack", last);
-  }
-  return static_cast<MessageId>(last);
+  return exchange_detail::settle(fd, [&replies] {
+    if (replies.messages.empty()) exchange_detail::throw_nothing_read("message_send_receive_ack", replies);
+    std::uint32_t last = 0;
+    for (std::string const& message : replies.messages) {
+      last = peek_message_id(message);
+      if (last == to_number(MessageId::kAcknowledged) || last == to_number(MessageId::kInProgress)) continue;
+      exchange_detail::throw_if_error_reply(message, last);
+      exchange_detail::throw_unexpected("message_send_receive_ack", last);
+    }
+    return static_cast<MessageId>(last);
+  });
 }
 
 /// For requests answered by a record: decodes the last reply as `Response`. Error replies
 /// 0, 2 and 6 throw their exceptions; any other id reaches the reader, which rejects an id
 /// other than its own. A closed connection without an answer throws
-/// Execution_manager_closed_error.
+/// Execution_manager_closed_error; a reply of NUL bytes only, Execution_manager_internal_error.
 template <class Response, class Request>
 Response message_send_receive(int fd, Request const& request, int timeout_ms) {
   Read_result replies = exchange_messages(fd, serialize(request), timeout_ms, nullptr, nullptr);
-  if (replies.messages.empty()) exchange_detail::throw_closed("message_send_receive");
-  std::string const& last = replies.messages.back();
-  exchange_detail::throw_if_response_error(last, peek_message_id(last));
-  Response response{};
-  if constexpr (std::is_same_v<Response, Supervision_response>) {
-    response = deserialize(last);
-  } else {
-    deserialize(last, response);
-  }
-  return response;
+  return exchange_detail::settle(fd, [&replies] {
+    if (replies.messages.empty()) exchange_detail::throw_nothing_read("message_send_receive", replies);
+    std::string const& last = replies.messages.back();
+    exchange_detail::throw_if_response_error(last, peek_message_id(last));
+    Response response{};
+    if constexpr (std::is_same_v<Response, Supervision_response>) {
+      response = deserialize(last);
+    } else {
+      deserialize(last, response);
+    }
+    return response;
+  });
 }
 
 /// For requests that are their identifier alone: returns on acknowledgements, on no reply

@@ -53,7 +53,8 @@ void wait_for_input_available(int fd, int timeout_ms, std::string const& what);
 /// The complete messages of one read of at most 4096 bytes. A message that a full read cuts
 /// is kept for this socket until a later read brings its NUL; a short read with nothing
 /// pending ends its last message. A kept message beyond 1 MiB throws
-/// Execution_manager_internal_error. A closed peer gives an empty list.
+/// Execution_manager_internal_error, and the rest of it, up to its NUL, is dropped as it
+/// arrives. A closed peer gives an empty list.
 std::vector<std::string> read_messages(int fd, std::unique_ptr<io::Io_wrapper_interface> io);
 
 /// What one read brought: its complete messages, whether the peer closed the socket, and
@@ -67,15 +68,21 @@ struct Read_result {
 Read_result read_available(int fd, io::Io_wrapper_interface& io);
 
 /// Sends one request and collects its replies: waits and reads on, within `timeout_ms` in
-/// all, until at least one message has come whole, or the peer closed the socket (then
-/// `closed` is set and the messages may be empty). A time-out with nothing whole throws
-/// Execution_manager_timeout_error "Timed out when waiting for EM response"; from then on
-/// the socket's waiting input and pending message are dropped before every request, so a
-/// late reply is not taken for the next one's (a reply later still cannot be told apart:
-/// the protocol numbers no requests).
+/// all, until at least one message has come whole, a read brought NUL bytes only (then the
+/// messages are empty), or the peer closed the socket (then `closed` is set and the
+/// messages may be empty). A signal that interrupts the wait does not end it. A time-out
+/// with nothing whole throws Execution_manager_timeout_error "Timed out when waiting for EM
+/// response". Every failure after the request went out abandons its replies (see
+/// abandon_replies), so that a late reply is not taken for the next request's (a reply later
+/// still cannot be told apart: the protocol numbers no requests).
 Read_result exchange_messages(int fd, std::string const& request, int timeout_ms,
                               std::unique_ptr<io::Io_wrapper_interface> send_io,
                               std::unique_ptr<io::Io_wrapper_interface> read_io);
+
+/// Gives up on the replies that `fd` still owes: from the next exchange on, the input that
+/// waits before each request is read and dropped, and so is the rest of a message that was
+/// cut. For the callers of exchange_messages whose reading of a reply fails.
+void abandon_replies(int fd);
 
 /// Forgets what read_messages keeps for `fd` and closes it. The clients close their sockets
 /// through this, so that a later socket with the same number starts clean.

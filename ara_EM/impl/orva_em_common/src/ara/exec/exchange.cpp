@@ -50,6 +50,10 @@ void throw_closed(char const* exchange) {
                                        ": the execution manager closed the connection without an answer"};
 }
 
+void throw_no_message(char const* exchange) {
+  throw Execution_manager_internal_error{std::string{exchange} + ": no message in the response"};
+}
+
 }  // namespace ara::exec::exchange_detail
 
 namespace ara::exec {
@@ -59,12 +63,14 @@ void message_send_receive_simple(int fd, unsigned int message_id, int timeout_ms
                                  std::unique_ptr<io::Io_wrapper_interface> read_io) {
   Read_result replies =
       exchange_messages(fd, serialize_only_id(message_id), timeout_ms, std::move(send_io), std::move(read_io));
-  for (std::string const& message : replies.messages) {
-    std::uint32_t const id = peek_message_id(message);
-    if (id == to_number(MessageId::kAcknowledged)) continue;
-    if (id == to_number(MessageId::kErrorResponse)) exchange_detail::throw_if_response_error(message, id);
-    exchange_detail::throw_unexpected("message_send_receive_simple", id);
-  }
+  exchange_detail::settle(fd, [&replies] {
+    for (std::string const& message : replies.messages) {
+      std::uint32_t const id = peek_message_id(message);
+      if (id == to_number(MessageId::kAcknowledged)) continue;
+      if (id == to_number(MessageId::kErrorResponse)) exchange_detail::throw_if_response_error(message, id);
+      exchange_detail::throw_unexpected("message_send_receive_simple", id);
+    }
+  });
 }
 
 }  // namespace ara::exec

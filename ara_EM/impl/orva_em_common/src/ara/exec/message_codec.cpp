@@ -1,5 +1,6 @@
 #include "ara/exec/message_codec.h"
 
+#include <algorithm>
 #include <ios>
 #include <istream>
 #include <limits>
@@ -41,7 +42,7 @@ class Writer {
 /// failed extraction throws std::ios_base::failure.
 class Reader {
  public:
-  Reader(std::string const& text, std::uint32_t expected, char const* name) : in_{text}, size_{text.size()} {
+  Reader(std::string const& text, std::uint32_t expected, char const* name) : in_{text} {
     in_.exceptions(std::ios_base::failbit);
     std::uint32_t const id = convert_string_to_uint(in_);
     if (id != expected) {
@@ -64,8 +65,9 @@ class Reader {
     return value;
   }
   bool flag() { return std::stoi(word()) != 0; }
-  /// The characters not read yet, before any white space is skipped.
-  std::size_t remaining() { return size_ - static_cast<std::size_t>(in_.tellg()); }
+  /// The characters not read yet, before any white space is skipped; none once the text has
+  /// ended, whatever state the stream is in.
+  std::size_t remaining() { return static_cast<std::size_t>(std::max<std::streamsize>(0, in_.rdbuf()->in_avail())); }
   /// The next line, without its newline; a line that ends the text needs none, and a line
   /// that would start at the end of the text throws.
   std::string line() {
@@ -85,7 +87,6 @@ class Reader {
 
  private:
   std::istringstream in_;
-  std::size_t size_;
 };
 
 /// The first word of a line, or nothing when the line is blank.

@@ -29,7 +29,6 @@ namespace {
 
 constexpr std::size_t kReadBufferSize = 4096;
 constexpr std::size_t kMaxPendingMessage = std::size_t{1} << 20U;
-constexpr int kMaxStaleReads = 256;
 
 using detail::system_message;
 using detail::throw_system_error;
@@ -58,12 +57,15 @@ struct Socket_identity {
   }
 };
 
-/// What is kept for one socket between reads: the unfinished end of a message, and whether
-/// a reply was given up on, so that its late arrival must be dropped before a new request.
+/// What is kept for one socket between reads: the unfinished end of a message, whether that
+/// message is to be dropped when it ends (it belongs to a reply that was given up on), and
+/// whether a reply was given up on, so that its late arrival must be dropped before a new
+/// request.
 struct Pending_input {
   Socket_identity identity;
   std::string tail;
   bool incomplete{false};
+  bool dropping{false};
   bool stale{false};
 };
 
@@ -104,21 +106,48 @@ void split_messages(char const* begin, char const* end, std::vector<std::string>
   }
 }
 
-/// Drops the tail and the waiting input of a socket whose last reply was given up on.
+int remaining_ms(int timeout_ms, std::chrono::steady_clock::time_point deadline) {
+  if (timeout_ms < 0) return -1;
+  auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+/// A cut message still to come is dropped when it ends, instead of being delivered.
+void drop_cut_message(Pending_input& pending) {
+  if (!pending.incomplete) return;
+  pending.tail.clear();
+  pending.dropping = true;
+}
+
+/// Whether input waits on `fd` now; a signal does not end the look.
+bool input_waits(int fd, io::Io_wrapper_interface& io) {
+  while (true) {
+    pollfd entry{fd, POLLIN, 0};
+    int const result = io.do_poll(&entry, 1, 0);
+    if (result < 0 && io.get_errno() == EINTR) continue;
+    return result > 0 && (entry.revents & POLLIN) != 0;
+  }
+}
+
+/// Drops, on a socket whose reply was given up on, all input that waits and the rest of a
+/// message that it cut, so that none of it is taken for the answer to the next request.
 void discard_stale_input(int fd) {
   {
     std::lock_guard<std::mutex> lock{m_mux};
     auto it = find_pending(fd);
     if (it == pending_inputs().end() || !it->second.stale) return;
-    it->second.tail.clear();
-    it->second.incomplete = false;
+    drop_cut_message(it->second);
   }
   io::Io_wrapper io;
-  std::array<char, kReadBufferSize> buffer{};
-  for (int reads = 0; reads < kMaxStaleReads; ++reads) {
-    pollfd entry{fd, POLLIN, 0};
-    if (io.do_poll(&entry, 1, 0) <= 0 || (entry.revents & POLLIN) == 0) return;
-    if (io.do_read(fd, buffer.data(), buffer.size()) <= 0) return;
+  while (input_waits(fd, io)) {
+    try {
+      if (read_available(fd, io).closed) return;
+    } catch (std::exception const&) {
+      return;  // the request that follows meets the failure itself
+    }
+    std::lock_guard<std::mutex> lock{m_mux};
+    auto it = find_pending(fd);
+    if (it != pending_inputs().end()) drop_cut_message(it->second);
   }
 }
 
@@ -127,10 +156,17 @@ void mark_stale(int fd) {
   pending_entry(fd).stale = true;
 }
 
-int remaining_ms(int timeout_ms, std::chrono::steady_clock::time_point deadline) {
-  if (timeout_ms < 0) return -1;
-  auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+/// Waits until `fd` has input, within `deadline` (none when `timeout_ms` is negative); a
+/// signal that interrupts the wait does not end it.
+void wait_within(int fd, int timeout_ms, std::chrono::steady_clock::time_point deadline, io::Io_wrapper_interface& io) {
+  while (true) {
+    pollfd entry{fd, POLLIN, 0};
+    int const result = io.do_poll(&entry, 1, remaining_ms(timeout_ms, deadline));
+    if (result > 0) return;
+    if (result == 0) throw Execution_manager_timeout_error{"Timed out when waiting for EM response"};
+    int const error = io.get_errno();
+    if (error != EINTR) throw_system_error(error, "poll() call failed: " + system_message(error));
+  }
 }
 
 int wait_with(int fd, int timeout_ms, std::string const& what, io::Io_wrapper_interface& io) {
@@ -155,6 +191,70 @@ std::int64_t send_with(int fd, std::string const& message, io::Io_wrapper_interf
     throw Execution_manager_internal_error{"send_message: write incomplete, "};
   }
   return sent;
+}
+
+/// One read of at most one block, split into messages. `ended_dropped` tells that the
+/// block ended a message that was being dropped.
+Read_result read_block(int fd, io::Io_wrapper_interface& io, bool& ended_dropped) {
+  std::array<char, kReadBufferSize> block{};
+  std::int64_t const count = io.do_read(fd, block.data(), block.size());
+  if (count < 0) {
+    int const error = io.get_errno();
+    throw_system_error(error, "read_messages: read() call failed: " + system_message(error));
+  }
+  Read_result result;
+  if (count == 0) {
+    result.closed = true;
+    return result;
+  }
+  char const* begin = block.data();
+  char const* end = begin + count;
+
+  std::lock_guard<std::mutex> lock{m_mux};
+  auto pending = find_pending(fd);
+  if (pending != pending_inputs().end() && pending->second.incomplete) {
+    // Only a NUL ends a message that an earlier read cut, however short the reads.
+    Pending_input& entry = pending->second;
+    char const* nul = std::find(begin, end, '\0');
+    if (!entry.dropping && entry.tail.size() + static_cast<std::size_t>(nul - begin) > kMaxPendingMessage) {
+      if (nul == end) {
+        drop_cut_message(entry);  // the rest of the message, up to its NUL, goes with it
+      } else {
+        entry.tail.clear();
+        entry.incomplete = false;
+        forget_if_idle(pending);
+      }
+      throw Execution_manager_internal_error{"read_messages: message longer than 1 MiB"};
+    }
+    if (!entry.dropping) entry.tail.append(begin, nul);
+    if (nul == end) {
+      result.incomplete = true;
+      return result;
+    }
+    if (entry.dropping) {
+      ended_dropped = true;
+    } else {
+      std::cout << "Complete msg: " << entry.tail << '\n' << std::flush;
+      result.messages.push_back(std::move(entry.tail));
+    }
+    entry.tail.clear();
+    entry.incomplete = false;
+    entry.dropping = false;
+    forget_if_idle(pending);
+    begin = nul + 1;
+  }
+  if (static_cast<std::size_t>(count) == block.size() && block.back() != '\0') {
+    // A full read may have cut its last message: keep its start for the next read.
+    auto const last_nul = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), '\0');
+    char const* tail_begin = last_nul.base();
+    Pending_input& entry = pending_entry(fd);
+    entry.tail.assign(tail_begin, end);
+    entry.incomplete = true;
+    result.incomplete = true;
+    end = tail_begin;
+  }
+  split_messages(begin, end, result.messages);
+  return result;
 }
 
 }  // namespace
@@ -226,56 +326,8 @@ std::vector<std::string> read_messages(int fd, std::unique_ptr<io::Io_wrapper_in
 }
 
 Read_result read_available(int fd, io::Io_wrapper_interface& io) {
-  std::array<char, kReadBufferSize> block{};
-  std::int64_t const count = io.do_read(fd, block.data(), block.size());
-  if (count < 0) {
-    int const error = io.get_errno();
-    throw_system_error(error, "read_messages: read() call failed: " + system_message(error));
-  }
-  Read_result result;
-  if (count == 0) {
-    result.closed = true;
-    return result;
-  }
-  char const* begin = block.data();
-  char const* end = begin + count;
-
-  std::lock_guard<std::mutex> lock{m_mux};
-  auto pending = find_pending(fd);
-  if (pending != pending_inputs().end() && pending->second.incomplete) {
-    // Only a NUL ends a message that an earlier read cut, however short the reads.
-    std::string& tail = pending->second.tail;
-    char const* nul = std::find(begin, end, '\0');
-    if (tail.size() + static_cast<std::size_t>(nul - begin) > kMaxPendingMessage) {
-      tail.clear();
-      pending->second.incomplete = false;
-      forget_if_idle(pending);
-      throw Execution_manager_internal_error{"read_messages: message longer than 1 MiB"};
-    }
-    tail.append(begin, nul);
-    if (nul == end) {
-      result.incomplete = true;
-      return result;
-    }
-    std::cout << "Complete msg: " << tail << '\n' << std::flush;
-    result.messages.push_back(std::move(tail));
-    tail.clear();
-    pending->second.incomplete = false;
-    forget_if_idle(pending);
-    begin = nul + 1;
-  }
-  if (static_cast<std::size_t>(count) == block.size() && block.back() != '\0') {
-    // A full read may have cut its last message: keep its start for the next read.
-    auto const last_nul = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), '\0');
-    char const* tail_begin = last_nul.base();
-    Pending_input& entry = pending_entry(fd);
-    entry.tail.assign(tail_begin, end);
-    entry.incomplete = true;
-    result.incomplete = true;
-    end = tail_begin;
-  }
-  split_messages(begin, end, result.messages);
-  return result;
+  bool ended_dropped = false;
+  return read_block(fd, io, ended_dropped);
 }
 
 Read_result exchange_messages(int fd, std::string const& request, int timeout_ms,
@@ -283,27 +335,41 @@ Read_result exchange_messages(int fd, std::string const& request, int timeout_ms
                               std::unique_ptr<io::Io_wrapper_interface> read_io) {
   discard_stale_input(fd);
   io::Io_wrapper default_io;
-  send_with(fd, request, send_io ? *send_io : default_io);
+  try {
+    send_with(fd, request, send_io ? *send_io : default_io);
+  } catch (Execution_manager_internal_error const&) {
+    mark_stale(fd);  // a short send: the manager may still answer what it got
+    throw;
+  }
   io::Io_wrapper_interface& reader = read_io ? *read_io : default_io;
   auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{std::max(timeout_ms, 0)};
   Read_result replies;
-  int wait_ms = timeout_ms;
-  while (true) {
-    try {
-      wait_for_input_available(fd, wait_ms, "EM response");
-    } catch (Execution_manager_timeout_error const&) {
-      mark_stale(fd);
-      if (!replies.messages.empty()) return replies;
-      throw;
+  try {
+    while (true) {
+      try {
+        wait_within(fd, timeout_ms, deadline, default_io);
+      } catch (Execution_manager_timeout_error const&) {
+        if (!replies.messages.empty()) {
+          mark_stale(fd);
+          return replies;
+        }
+        throw;
+      }
+      bool ended_dropped = false;
+      Read_result read = read_block(fd, reader, ended_dropped);
+      bool const nothing_but_nul = read.messages.empty() && !read.incomplete && !read.closed && !ended_dropped;
+      std::move(read.messages.begin(), read.messages.end(), std::back_inserter(replies.messages));
+      replies.closed = read.closed;
+      replies.incomplete = read.incomplete;
+      if (replies.closed || nothing_but_nul || (!replies.messages.empty() && !replies.incomplete)) return replies;
     }
-    Read_result read = read_available(fd, reader);
-    std::move(read.messages.begin(), read.messages.end(), std::back_inserter(replies.messages));
-    replies.closed = read.closed;
-    replies.incomplete = read.incomplete;
-    if (replies.closed || (!replies.messages.empty() && !replies.incomplete)) return replies;
-    wait_ms = remaining_ms(timeout_ms, deadline);
+  } catch (...) {
+    mark_stale(fd);
+    throw;
   }
 }
+
+void abandon_replies(int fd) { mark_stale(fd); }
 
 void close_client_socket(int fd) noexcept {
   if (fd < 0) return;
