@@ -9,6 +9,8 @@
 #include <fstream>
 #include <numeric>
 
+#include <cstring>
+
 #include "fake_system.h"
 #include "temp_dir.h"
 
@@ -69,6 +71,45 @@ TEST(FileSink, KeepsTheFirstMessageOfAHandleAndIgnoresUnknownHandles) {
   EXPECT_EQ(bytes[16 + 17], 2) << "both arguments in it";
   EXPECT_EQ(Bytes(bytes.begin() + 16 + 30, bytes.begin() + 16 + 34), (Bytes{1, 0, 0, 0}));
   EXPECT_EQ(Bytes(bytes.begin() + 16 + 38, bytes.end()), (Bytes{2, 0, 0, 0}));
+}
+
+// Twenty messages open at once on handles that all start their search at one place: those
+// that find no free place nearby are kept aside, and each message still gets its own
+// arguments, in order, however the others are filled and finished around it. A second
+// round on the same handles reuses the places the first one gave back.
+TEST(FileSink, KeepsManyOpenMessagesOnCrowdedHandlesApart) {
+  constexpr std::uint32_t kOpen = 20;
+  auto const ctx = test::context_word("CTX");
+  test::Temp_dir dir;
+  std::string const path = dir.file("A.dlt");
+  {
+    OutputFile sink{path};
+    sink.register_context(ctx, "CTX", "", LogLevel::kInfo);
+    for (int round = 0; round < 2; ++round) {
+      for (std::uint32_t k = 1; k <= kOpen; ++k)
+        sink.log_start(ctx, 64 * k, LogLevel::kInfo);
+      for (std::uint32_t arg = 0; arg < 3; ++arg) {
+        for (std::uint32_t k = 1; k <= kOpen; ++k)
+          sink.log_uint32(64 * k, 100 * k + arg);
+      }
+      for (std::uint32_t k = kOpen; k >= 1; --k)
+        sink.log_finish(64 * k);
+      EXPECT_FALSE(sink.is_logstream_enabled(64)) << "a finished handle holds no message";
+    }
+  }
+  auto const bytes = test::read_bytes(path);
+  constexpr std::size_t kRecord = 16 + 50;  // three uint32 arguments
+  ASSERT_EQ(bytes.size(), 2 * kOpen * kRecord);
+  for (std::size_t i = 0; i < 2 * kOpen; ++i) {
+    std::uint8_t const* record = bytes.data() + i * kRecord;
+    auto const k = kOpen - static_cast<std::uint32_t>(i % kOpen);
+    EXPECT_EQ(record[16 + 1], static_cast<std::uint8_t>(i)) << "counter of record " << i;
+    for (std::uint32_t arg = 0; arg < 3; ++arg) {
+      std::uint32_t value = 0;
+      std::memcpy(&value, record + 16 + 30 + 8 * arg, sizeof value);
+      EXPECT_EQ(value, 100 * k + arg) << "record " << i << ", argument " << arg;
+    }
+  }
 }
 
 TEST(FileSink, BuffersRecordsUntilClosed) {

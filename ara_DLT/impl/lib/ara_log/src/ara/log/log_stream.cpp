@@ -30,7 +30,9 @@ class Live_handles {
     std::lock_guard<Adaptive_mutex> lock{shard.mutex};
     std::atomic<std::uint32_t>* free = nullptr;
     for (auto& slot : shard.slots) {
-      std::uint32_t const held = slot.load(std::memory_order_relaxed);
+      // Acquires what the stream that gave the value back did before: its finish released
+      // its slots in the sinks, which the next holder of the value must see free.
+      std::uint32_t const held = slot.load(std::memory_order_acquire);
       if (held == handle) return false;
       if (held == 0 && free == nullptr) free = &slot;
     }
@@ -48,7 +50,7 @@ class Live_handles {
     auto& shard = shard_of(handle);
     for (auto& slot : shard.slots) {
       if (slot.load(std::memory_order_relaxed) == handle) {
-        slot.store(0, std::memory_order_relaxed);
+        slot.store(0, std::memory_order_release);
         return;
       }
     }

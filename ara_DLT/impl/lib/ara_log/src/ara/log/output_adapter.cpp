@@ -107,6 +107,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   bool OutputAdapter::RegisterContext(std::uint32_t const& contextId, std::string const& idText,
                                       std::string const& description, LogLevel const& level) {
+    std::lock_guard<std::mutex> lock{registration_mutex_};
     LogLevel effective = level;
     if (auto forced = forced_levels_.find(idText); forced != forced_levels_.end()) effective = forced->second;
     std::size_t const n = SinkCount();
@@ -118,6 +119,7 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   void OutputAdapter::UnregisterContext(std::uint32_t const& contextId) {
+    std::lock_guard<std::mutex> lock{registration_mutex_};
     to_all([&](OutputBase& s) { s.unregister_context(contextId); });
     note_wanted(contextId);
   }

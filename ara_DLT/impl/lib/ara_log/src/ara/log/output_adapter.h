@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,9 @@ ORVA_FLAVOUR_NAMESPACE {
     void note_wanted(std::uint32_t contextId);
 
     Level_table forced_levels_;
+    /// Registrations and unregistrations run one at a time, so that `wanted_` ends with what
+    /// the sinks hold, whichever of two calls for one context comes last.
+    std::mutex registration_mutex_;
     Context_levels wanted_;
     /// Set once a sink that answers level queries itself (the relay, a caller's sink) is
     /// added; from then on every query asks the sinks.

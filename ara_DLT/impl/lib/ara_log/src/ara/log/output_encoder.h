@@ -2,10 +2,10 @@
 /// The base of the sinks that emit DLT messages: one Dlt_msg per open stream, made at the
 /// start, filled by the arguments, finished and emitted by the derived sink.
 ///
-/// Open messages lie in shards with a lock each, so that threads filling their own
-/// messages do not wait for each other; the sink mutex serialises the emissions, so the
-/// message counter and the order of emission agree. The application id is set while
-/// logging starts, before any message, and read without a lock afterwards.
+/// Open messages lie in slots that their streams claim and find without a lock, so that
+/// threads filling their own messages do not wait for each other; the sink mutex serialises
+/// the emissions, so the message counter and the order of emission agree. The application
+/// id is set while logging starts, before any message, and read without a lock afterwards.
 
 #include <mutex>
 #include <string>
