@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "tovo/core/detail/unique_fd.h"
@@ -62,8 +62,7 @@ std::string make_directory() {
 struct Server {
   std::string directory = make_directory();
   ipc::common::Execution_context context{std::make_shared<Inline_executor>()};
-  ipc::Technology technology{
-      ipc::qnxmp::make_ipc_technology_qnxmp(ipc::qnxmp::make_qnx_os_wrapper(directory)).Value()};
+  ipc::Technology technology{ipc::qnxmp::make_ipc_technology_qnxmp(ipc::qnxmp::make_qnx_os_wrapper(directory)).Value()};
   ipc::Acceptor acceptor{technology.make_ipc_acceptor(context, ipc::common::Uri{"qnxmp:/fuzz"}, 0).Value()};
   std::string socket_file;
 
