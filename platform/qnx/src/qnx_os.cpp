@@ -316,13 +316,19 @@ ORVA_FLAVOUR_NAMESPACE {
       auto channel = std::make_shared<Send_channel>();
       sockaddr_un address{};
       if (!fill(address, path_of(name))) return failure<TX_channel>(Error::bad_address);
-      channel->socket = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      // The connect does not wait: a receiver whose queue of new senders is full (one that
+      // never takes them) fails it with try_again instead of stopping the caller.
+      channel->socket = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
       if (!channel->socket) return failure<TX_channel>(from_errno(errno));
       int result = 0;
       do {
         result = ::connect(channel->socket.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address);
       } while (result != 0 && errno == EINTR);
       if (result != 0) return failure<TX_channel>(from_errno(errno));
+      int const flags = ::fcntl(channel->socket.get(), F_GETFL);
+      if (flags < 0 || ::fcntl(channel->socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return failure<TX_channel>(from_errno(errno));
+      }
       if (::send(channel->socket.get(), &introduction_byte, 1, MSG_NOSIGNAL) != 1) {
         return failure<TX_channel>(from_errno(errno));
       }

@@ -412,6 +412,45 @@ TEST_P(QnxTransport, StalledSenderHoldsUpNobodyElse) {
   EXPECT_FALSE(accepted->pop().HasValue());  // "abc" names no channel to answer on
 }
 
+TEST_P(QnxTransport, APeerNamingAChannelThatTakesNoSendersHoldsUpNobodyElse) {
+  Acceptor acceptor = make_acceptor();
+  acceptor.accept(acceptor_callbacks());
+  std::string const public_file = only_socket_file(dir.path());
+  // The peer's own channel: a socket file whose queue of senders is full and never emptied.
+  std::string peer_file;
+  {
+    auto probe = wrapper->create_rx_channel("full");
+    ASSERT_TRUE(probe.HasValue());
+    for (auto const& entry : std::filesystem::directory_iterator{dir.path()}) {
+      if (entry.is_socket() && entry.path().string() != public_file) peer_file = entry.path().string();
+    }
+  }
+  ASSERT_FALSE(peer_file.empty());
+  Descriptor full{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, peer_file.c_str(), peer_file.size() + 1);
+  ASSERT_EQ(::bind(full.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(full.get(), 0), 0);
+  std::vector<Descriptor> queued;
+  for (;;) {
+    Descriptor fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (::connect(fd.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address) != 0) break;
+    queued.push_back(std::move(fd));
+  }
+  ASSERT_EQ(errno, EAGAIN);
+
+  Descriptor peer = connect_raw(public_file);
+  write_raw(peer.get(), "Q" + length_header(5) + std::string("full\0", 5));
+  EXPECT_FALSE(accepted->pop().HasValue());  // its channel cannot be opened
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  auto const made = established->pop();
+  EXPECT_TRUE(made.HasValue()) << static_cast<int>(made.Error());
+  EXPECT_TRUE(accepted->pop().HasValue());
+  full.reset();  // a server that waits on it goes on, so that the acceptor can end
+}
+
 TEST_P(QnxTransport, TwoTechnologiesConnectingToOneServerDrawDistinctChannels) {
   auto pair = establish();
   auto other_wrapper = make_qnx_os_wrapper(dir.path());

@@ -5,7 +5,8 @@
 /// Named channels are socket files in `channel_directory`, which every process that shall
 /// meet must name alike; the directory's permissions decide who may attach and connect.
 /// Messages of up to 16 MiB travel whole; a send of a longer one fails with
-/// `message_too_big` and sends nothing. A send blocks until the receiver replies. A
+/// `message_too_big` and sends nothing. A send blocks until the receiver replies; opening a
+/// channel never waits, and fails with `try_again` while the receiver takes no new senders. A
 /// receiver never waits on one sender: a message is handed on once it has arrived whole, a
 /// sender that announces more than 16 MiB gets its connection closed (the receive that meets
 /// it fails with `message_too_big`), and a peer that does not speak this framing is dropped.
