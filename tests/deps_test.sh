@@ -121,6 +121,14 @@ for target in build test demo headers tidy check-aarch64 check-asan check-tsan; 
   check "make $target installs the test group before it configures" \
     eval '[[ ${first_deps%%:*} -lt ${first_configure%%:*} && $first_deps == *" test"* ]]'
 done
+# The presets without tests need their own groups first all the same.
+for target in check-fuzz:check bench:bench install:build; do
+  make -n -C "$tree" --no-print-directory "${target%%:*}" 2>/dev/null | grep -E 'deps\.sh|cmake --preset' >"$work/out"
+  first_deps=$(grep -n 'deps\.sh' "$work/out" | head -1)
+  first_configure=$(grep -n 'cmake --preset' "$work/out" | head -1)
+  check "make ${target%%:*} installs the ${target##*:} group before it configures" \
+    eval '[[ ${first_deps%%:*} -lt ${first_configure%%:*} && $first_deps == *" ${target##*:}"* ]]'
+done
 
 echo "deps: $passed passed, $failed failed"
 [[ $failed -eq 0 ]]
