@@ -122,6 +122,22 @@ TEST(Hash, OfTextsAndOptionalsAgreesWithTheStandardTypes) {
   EXPECT_EQ(by_optional.at(1), 'o');
 }
 
+TEST(Optional, HoldsAConstValue) {
+  Optional<int const> none;
+  Optional<int const> three{3};
+  Optional<int const> const copy{three};
+  EXPECT_FALSE(none.has_value());
+  EXPECT_EQ(*copy, 3);
+  EXPECT_TRUE(three == 3 && copy == three && none < three);
+  EXPECT_EQ(std::hash<Optional<int const>>{}(three), std::hash<int>{}(3));
+  three.reset();
+  EXPECT_FALSE(three.has_value());
+  three.emplace(4);
+  EXPECT_EQ(three.value(), 4);
+  Optional<std::string const> const text{"abc"};
+  EXPECT_EQ(*text, "abc");
+}
+
 TEST(Optional, KeepsThePresenceFlagBeforeTheValue) {
   Optional<std::uint64_t> const present{0x0102030405060708ULL};
   EXPECT_EQ(sizeof present, 16U);

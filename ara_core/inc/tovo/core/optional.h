@@ -149,9 +149,10 @@ class optional {
   T const* operator->() const { return std::addressof(**this); }
 
  private:
+  /// Makes the value in place; the cast lets a const T be made there too.
   template <class... Args>
   void construct(Args&&... args) {
-    ::new (static_cast<void*>(std::addressof(value_))) T(std::forward<Args>(args)...);
+    ::new (const_cast<void*>(static_cast<void const volatile*>(std::addressof(value_)))) T(std::forward<Args>(args)...);
     present_ = true;
   }
   template <class U>
