@@ -99,14 +99,15 @@ TEST(FileSink, KeepsManyOpenMessagesOnCrowdedHandlesApart) {
   }
   auto const bytes = test::read_bytes(path);
   constexpr std::size_t kRecord = 16 + 50;  // three uint32 arguments
-  ASSERT_EQ(bytes.size(), 2 * kOpen * kRecord);
-  for (std::size_t i = 0; i < 2 * kOpen; ++i) {
+  std::size_t const records = std::size_t{2} * kOpen;
+  ASSERT_EQ(bytes.size(), records * kRecord);
+  for (std::size_t i = 0; i < records; ++i) {
     std::uint8_t const* record = bytes.data() + i * kRecord;
     auto const k = kOpen - static_cast<std::uint32_t>(i % kOpen);
     EXPECT_EQ(record[16 + 1], static_cast<std::uint8_t>(i)) << "counter of record " << i;
     for (std::uint32_t arg = 0; arg < 3; ++arg) {
       std::uint32_t value = 0;
-      std::memcpy(&value, record + 16 + 30 + 8 * arg, sizeof value);
+      std::memcpy(&value, record + 16 + 30 + std::size_t{8} * arg, sizeof value);
       EXPECT_EQ(value, 100 * k + arg) << "record " << i << ", argument " << arg;
     }
   }
