@@ -63,11 +63,14 @@ Auto_deleter make_user_defined_tmp_dir(std::string const& path) {
 }
 
 namespace {
-// The process-wide directory. A googletest environment removes it after the last test, so
-// that trouble is a failure of the run, reported before its verdict and seen in its exit
-// status; with --gtest_repeat each round gets a directory of its own. A directory made
-// where no test run follows is removed at exit, and trouble then ends the process with a
-// failure status.
+// The process-wide directory. A googletest environment removes it when the environments
+// are torn down after the last test (after the last round of --gtest_repeat), so that
+// trouble is a failure of the run, reported before its verdict and seen in its exit
+// status. The environment is registered when the library is loaded: registered later, from
+// another environment's SetUp or TearDown, it would grow googletest's list of environments
+// while googletest walks it; and registered first, it is torn down last, after the
+// environments that may still use the directory. A directory made where no test run
+// follows is removed at exit, and trouble then ends the process with a failure status.
 class Static_tmp_dir {
  public:
   static Static_tmp_dir& instance() {
@@ -77,11 +80,7 @@ class Static_tmp_dir {
 
   std::string path() {
     std::lock_guard<std::mutex> const lock(mutex_);
-    if (directory_.get_path().empty()) {
-      directory_ = create_tmp_dir();
-      if (!cleanup_registered_) testing::AddGlobalTestEnvironment(new Cleanup);
-      cleanup_registered_ = true;
-    }
+    if (directory_.get_path().empty()) directory_ = create_tmp_dir();
     return directory_.get_path();
   }
 
@@ -107,14 +106,16 @@ class Static_tmp_dir {
  private:
   Static_tmp_dir() = default;
 
-  struct Cleanup : testing::Environment {
-    void TearDown() override { instance().remove(); }
-  };
-
   std::mutex mutex_;
   Auto_deleter directory_;
-  bool cleanup_registered_ = false;
 };
+
+struct Cleanup : testing::Environment {
+  void TearDown() override { Static_tmp_dir::instance().remove(); }
+};
+
+// googletest owns and deletes the environment.
+[[maybe_unused]] testing::Environment* const cleanup = testing::AddGlobalTestEnvironment(new Cleanup);
 }  // namespace
 
 std::string get_static_tmp_dir() { return Static_tmp_dir::instance().path(); }

@@ -225,6 +225,13 @@ TEST(TempFiles, StaticDirectoryIsRemovedAtTheEndOfTheRun) {
   EXPECT_FALSE(file_exists(run.directory));
 }
 
+TEST(TempFiles, StaticDirectoryMadeByAGlobalEnvironmentIsRemovedAtTheEndOfTheRun) {
+  Program_run const run = run_static_tmp_dir_program("--in-an-environment --gtest_filter=StaticTmpDir.LeavesNothing");
+  EXPECT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(run.directory.rfind("/tmp/ara_per_test.", 0), 0u) << run.output;
+  EXPECT_FALSE(file_exists(run.directory));
+}
+
 // A file left in the directory fails the run: in a test, before googletest's verdict;
 // after the run, at exit. Either way the exit status tells.
 TEST(TempFiles, StaticDirectoryThatCannotBeRemovedFailsTheRun) {

@@ -38,4 +38,12 @@ TEST(DoublesAtExit, TheMockVerifiesItsExpectationsAtExit) {
   EXPECT_NE(r.output.find("Actual function call count doesn't match"), std::string::npos) << r.output;
 }
 
+TEST(DoublesAtExit, TheMockFailsAGoogletestRunThatLeavesAnExpectationUnmet) {
+  auto const r = run(MOCK_VERDICT_PROBE);
+  EXPECT_EQ(r.status, 1) << r.output;
+  std::size_t const failure = r.output.find("Actual function call count doesn't match");
+  ASSERT_NE(failure, std::string::npos) << r.output;
+  EXPECT_LT(failure, r.output.rfind("[==========]")) << "before the verdict: " << r.output;
+}
+
 }  // namespace

@@ -23,6 +23,15 @@ void verify_at_exit() {
   exiting.store(true);
 }
 
+// Verifies when googletest's run ends, so that an unmet expectation fails the run before
+// its verdict and in its exit status; the check at exit is for a program without a run.
+struct Verify_before_the_verdict : ::testing::Environment {
+  void TearDown() override { ::testing::Mock::VerifyAndClearExpectations(&Dlt::Instance()); }
+};
+// googletest owns and deletes the environment.
+[[maybe_unused]] ::testing::Environment* const verifier =
+    ::testing::AddGlobalTestEnvironment(new Verify_before_the_verdict);
+
 template <class T>
 std::string piece_of(T const& value) {
   if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> ||

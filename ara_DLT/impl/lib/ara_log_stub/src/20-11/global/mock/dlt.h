@@ -9,7 +9,8 @@
 ///   EXPECT_CALL(mock::Dlt::Instance(), newMessage(tovo::core::BasicString<char>{"speed 42"}, LogLevel::kInfo));
 ///
 /// The object is built on first use and lives to the end of the process; the expectations
-/// still set on it are verified when the process exits. Any thread may log. `newMessage`
+/// still set on it are verified when googletest's run ends, before its verdict (an unmet
+/// one fails the run), and again when the process exits. Any thread may log. `newMessage`
 /// and `toString` are called with the mock's mutex held: an action on them must not log.
 
 #include <gmock/gmock.h>
