@@ -111,23 +111,18 @@ check "a lock held past the wait fails with apt's own words" \
 run 0 "" 0 - nonsense
 check "an unknown group is refused" eval 'test "$status" -eq 2 && has err "unknown group"'
 
-# A preset that builds tests chooses them when it is configured: the test group must be in.
+# Every target installs its groups before it configures; a preset that builds tests chooses
+# them when it is configured, so for those the test group must be in.
 status=0
 : >"$work/out" >"$work/err" >"$work/log"
-for target in build test demo headers tidy check-aarch64 check-asan check-tsan; do
-  make -n -C "$tree" --no-print-directory "$target" 2>/dev/null | grep -E 'deps\.sh|cmake --preset' >"$work/out"
+for target in build:test test:test demo:test headers:test tidy:test check-aarch64:test check-asan:test \
+  check-tsan:test check-fuzz:check bench:bench install:build; do
+  name=${target%%:*} group=${target##*:}
+  make -n -C "$tree" --no-print-directory "$name" 2>/dev/null | grep -E 'deps\.sh|cmake --preset' >"$work/out"
   first_deps=$(grep -n 'deps\.sh' "$work/out" | head -1)
   first_configure=$(grep -n 'cmake --preset' "$work/out" | head -1)
-  check "make $target installs the test group before it configures" \
-    eval '[[ ${first_deps%%:*} -lt ${first_configure%%:*} && $first_deps == *" test"* ]]'
-done
-# The presets without tests need their own groups first all the same.
-for target in check-fuzz:check bench:bench install:build; do
-  make -n -C "$tree" --no-print-directory "${target%%:*}" 2>/dev/null | grep -E 'deps\.sh|cmake --preset' >"$work/out"
-  first_deps=$(grep -n 'deps\.sh' "$work/out" | head -1)
-  first_configure=$(grep -n 'cmake --preset' "$work/out" | head -1)
-  check "make ${target%%:*} installs the ${target##*:} group before it configures" \
-    eval '[[ ${first_deps%%:*} -lt ${first_configure%%:*} && $first_deps == *" ${target##*:}"* ]]'
+  check "make $name installs the $group group before it configures" \
+    eval '[[ ${first_deps%%:*} -lt ${first_configure%%:*} && $first_deps == *" $group"* ]]'
 done
 
 echo "deps: $passed passed, $failed failed"
