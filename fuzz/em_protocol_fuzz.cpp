@@ -91,16 +91,16 @@ void read_all(std::string const& message) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-  constexpr int kFd = 1000;  // never opened: the framing keeps its state per descriptor number
+  constexpr int kFd = 1000;  // never opened: the reads are scripted
+  ara::exec::Connection_state state;
   Scripted_reads reads{data, size};
   while (!reads.done()) {
     try {
-      ara::exec::Read_result const result = ara::exec::read_available(kFd, reads);
+      ara::exec::Read_result const result = ara::exec::read_available(kFd, reads, state);
       for (std::string const& message : result.messages)
         read_all(message);
     } catch (std::exception const&) {
     }
   }
-  ara::exec::close_client_socket(kFd);
   return 0;
 }

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "ara/exec/client_support.h"
 #include "ara/exec/transport.h"
@@ -11,19 +14,63 @@
 namespace ara::exec {
 
 namespace detail {
-/// A connected socket shared by a client and the tasks of its requests; it closes with its
-/// last owner.
-class Client_socket {
+/// A client's connection to the execution manager, shared by the client and the tasks of
+/// its requests, and closed with its last owner. Its exchanges run one at a time, whichever
+/// thread starts them. An exchange that loses the pairing of requests and replies (a time-out,
+/// a cut request, a reply that answers nothing) ends the connection: a reconnecting one is
+/// closed at once, and the next exchange connects again and first sends the greeting that a
+/// new connection owes; any other is shut down, so that every later call fails.
+class Client_connection {
  public:
-  explicit Client_socket(int fd) noexcept : m_fd{fd} {}
-  ~Client_socket() { close_client_socket(m_fd); }
-  Client_socket(Client_socket const&) = delete;
-  Client_socket& operator=(Client_socket const&) = delete;
+  enum class After_loss : bool { fail, reconnect };
+
+  /// Connects to `socket_name` and sends `greeting` (none when empty). Throws the
+  /// transport's exceptions; nothing leaks.
+  Client_connection(std::string socket_name, std::string greeting, After_loss after_loss);
+  /// A connection that could not be made: each exchange runs on descriptor -1 and fails in
+  /// the transport.
+  Client_connection() noexcept = default;
+  ~Client_connection();
+  Client_connection(Client_connection const&) = delete;
+  Client_connection& operator=(Client_connection const&) = delete;
+
+  /// Sends `greeting` now, and first on every new connection from now on.
+  void greet(std::string greeting);
+
+  /// The descriptor, and what is kept of its input, for clients whose calls do not overlap.
   int fd() const noexcept { return m_fd; }
+  Connection_state& input() noexcept { return m_state; }
+
+  /// Runs `exchange(fd, state)` alone on the connection; see the class comment.
+  template <class Exchange>
+  auto exchange(Exchange&& exchange) -> decltype(exchange(0, std::declval<Connection_state&>())) {
+    std::lock_guard<std::mutex> lock{m_mutex};
+    if (m_state.lost) reconnect();
+    try {
+      return std::forward<Exchange>(exchange)(m_fd, m_state);
+    } catch (...) {
+      if (m_state.lost) end_lost();
+      throw;
+    }
+  }
 
  private:
-  int m_fd;
+  void reconnect();
+  void end_lost() noexcept;
+
+  std::mutex m_mutex;
+  std::string m_socket_name;
+  std::string m_greeting;
+  After_loss m_after_loss{After_loss::fail};
+  int m_fd{-1};
+  Connection_state m_state;
 };
+
+using Connection_ptr = std::shared_ptr<Client_connection>;
+
+/// Sends `message` on `connection`; a cut send loses the connection, since the rest of the
+/// message would reach the manager glued to the next one.
+void send_on(Client_connection& connection, std::string const& message);
 }  // namespace detail
 
 constexpr int kExchangeTimeoutMs = 10000;
@@ -42,6 +89,7 @@ inline void log_warn(std::string const& text) { get_client_logger().LogWarn() <<
 
 /// Connects the client's socket, logging a failed system call with `prefix` before it
 /// leaves. `check_old_dir` maps the deprecated socket-directory variable first.
-int connect_logged(char const* socket_name, char const* prefix, bool check_old_dir = true);
+detail::Connection_ptr connect_logged(char const* socket_name, char const* prefix,
+                                      detail::Client_connection::After_loss after_loss, bool check_old_dir = true);
 
 }  // namespace ara::exec

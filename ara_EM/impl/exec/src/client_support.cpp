@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "ara/exec/em_errors.h"
+#include "ara/exec/file_cleanup.h"
 #include "ara/log/logging.h"
 #include "client_common.h"
 
@@ -21,14 +23,75 @@ void old_socket_dir_var_check() {
   static_cast<void>(::setenv("TALV_ORVA_EM_SOCKET_DIR", old_dir, 1));
 }
 
-int connect_logged(char const* socket_name, char const* prefix, bool check_old_dir) {
+detail::Connection_ptr connect_logged(char const* socket_name, char const* prefix,
+                                      detail::Client_connection::After_loss after_loss, bool check_old_dir) {
   try {
     if (check_old_dir) old_socket_dir_var_check();
-    return connect_client_socket(socket_name, nullptr);
+    return std::make_shared<detail::Client_connection>(socket_name, std::string{}, after_loss);
   } catch (std::system_error const& e) {
     log_error(prefix + std::string{e.what()});
     throw;
   }
 }
+
+namespace detail {
+
+Client_connection::Client_connection(std::string socket_name, std::string greeting, After_loss after_loss)
+    : m_socket_name{std::move(socket_name)}, m_greeting{std::move(greeting)}, m_after_loss{after_loss} {
+  File_cleanup socket{connect_client_socket(m_socket_name, nullptr)};
+  if (!m_greeting.empty()) send_message(socket.fd, m_greeting, nullptr);
+  m_fd = socket.fd;
+  socket.fd = -1;
+}
+
+Client_connection::~Client_connection() { close_client_socket(m_fd); }
+
+void Client_connection::reconnect() {
+  if (m_after_loss == After_loss::fail || m_socket_name.empty()) {
+    m_state = Connection_state{};  // the transport fails on the ended socket by itself
+    return;
+  }
+  close_client_socket(m_fd);
+  m_fd = -1;
+  File_cleanup socket{connect_client_socket(m_socket_name, nullptr)};
+  if (!m_greeting.empty()) send_message(socket.fd, m_greeting, nullptr);
+  m_fd = socket.fd;
+  socket.fd = -1;
+  m_state = Connection_state{};
+}
+
+void Client_connection::end_lost() noexcept {
+  if (m_after_loss == After_loss::reconnect && !m_socket_name.empty()) {
+    close_client_socket(m_fd);
+    m_fd = -1;
+  } else {
+    shut_down_if_lost(m_fd, m_state);
+  }
+}
+
+void Client_connection::greet(std::string greeting) {
+  send_on(*this, greeting);
+  std::lock_guard<std::mutex> lock{m_mutex};
+  m_greeting = std::move(greeting);
+}
+
+void send_on(Client_connection& connection, std::string const& message) {
+  if (message.empty() || message.find('\0') != std::string::npos) {
+    send_message(-1, message, nullptr);  // refused before anything is sent: the pairing holds
+  }
+  connection.exchange([&message](int fd, Connection_state& state) {
+    try {
+      send_message(fd, message, nullptr);
+    } catch (Execution_manager_internal_error const&) {
+      state.lost = true;  // cut: the manager has read part of it
+      throw;
+    } catch (std::system_error const&) {
+      state.lost = true;
+      throw;
+    }
+  });
+}
+
+}  // namespace detail
 
 }  // namespace ara::exec

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "ara/exec/em_errors.h"
-#include "ara/exec/file_cleanup.h"
 #include "ara/exec/message_codec.h"
 #include "client_common.h"
 
@@ -13,7 +12,8 @@ ORVA_FLAVOUR_NAMESPACE {
   ExecutionClient::ExecutionClient() {
     try {
       old_socket_dir_var_check();
-      File_cleanup socket{connect_client_socket("execution_client.0.sock", nullptr)};
+      auto connection = std::make_shared<detail::Client_connection>("execution_client.0.sock", std::string{},
+                                                                    detail::Client_connection::After_loss::reconnect);
       char const* name = std::getenv("TALV_ORVA_EM_PROCESS_NAME");
       if (name == nullptr) {
         name = std::getenv("APP_INSTANCE_ID");
@@ -23,16 +23,15 @@ ORVA_FLAVOUR_NAMESPACE {
         }
         log_warn("Deprecated environment variable APP_INSTANCE_ID is used. Please update to TALV_ORVA_EM_PROCESS_NAME");
       }
-      send_message(socket.fd, serialize(Message_application_hello{name}), nullptr);
-      m_fd = socket.fd;
-      socket.fd = -1;
+      connection->greet(serialize(Message_application_hello{name}));
+      m_connection = std::move(connection);
     } catch (std::system_error const& e) {
       log_error(std::string{"ExecutionClient error: "} + e.what());
       throw;
     }
   }
 
-  ExecutionClient::~ExecutionClient() { close_client_socket(m_fd); }
+  ExecutionClient::~ExecutionClient() = default;
 
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::exec

@@ -15,40 +15,54 @@ ORVA_FLAVOUR_NAMESPACE {
 
   /// The suspension client keeps a failed connection as -1; the deprecated socket-directory
   /// variable is not looked at for it.
-  int connect_or_log(char const* socket_name, char const* prefix) {
+  detail::Connection_ptr connect_or_log(char const* socket_name, char const* prefix) {
     try {
-      return connect_logged(socket_name, prefix, /*check_old_dir=*/false);
+      return connect_logged(socket_name, prefix, detail::Client_connection::After_loss::reconnect,
+                            /*check_old_dir=*/false);
     } catch (std::system_error const&) {
-      return -1;
+      return std::make_shared<detail::Client_connection>();
     }
+  }
+
+  template <class Request>
+  void acknowledged(detail::Client_connection& connection, Request const& request) {
+    connection.exchange([&request](int fd, Connection_state& input) {
+      return message_send_receive_ack(fd, request, kExchangeTimeoutMs, nullptr, nullptr, input);
+    });
   }
   }  // namespace
 
   Recovery_action_client::Recovery_action_client()
-      : m_fd{connect_logged("recovery_action_client.0.sock", "Recovery_action_client error: ")} {}
-  Recovery_action_client::~Recovery_action_client() { close_client_socket(m_fd); }
+      : m_connection{connect_logged("recovery_action_client.0.sock", "Recovery_action_client error: ",
+                                    detail::Client_connection::After_loss::reconnect)} {}
+  Recovery_action_client::~Recovery_action_client() = default;
 
   void Recovery_action_client::restart_instance(std::string const& instance) {
     require_one_word(instance);
-    message_send_receive_ack(m_fd, Message_restart_process_request{instance}, kExchangeTimeoutMs, nullptr, nullptr);
+    acknowledged(*m_connection, Message_restart_process_request{instance});
   }
 
   void Recovery_action_client::stop_instance(std::string const& instance) {
     require_one_word(instance);
-    message_send_receive_ack(m_fd, Message_stop_process_request{instance}, kExchangeTimeoutMs, nullptr, nullptr);
+    acknowledged(*m_connection, Message_stop_process_request{instance});
   }
 
   void Recovery_action_client::reset_platform(int timeout_ms) {
-    message_send_receive_simple(m_fd, to_number(MessageId::kResetPlatform), timeout_ms, nullptr, nullptr);
+    m_connection->exchange([timeout_ms](int fd, Connection_state& input) {
+      message_send_receive_simple(fd, to_number(MessageId::kResetPlatform), timeout_ms, nullptr, nullptr, input);
+    });
   }
 
   Suspension_notify_client::Suspension_notify_client()
-      : m_fd{connect_or_log("handshake_client.0.sock", "Suspension_notify_client error: ")} {}
-  Suspension_notify_client::~Suspension_notify_client() { close_client_socket(m_fd); }
+      : m_connection{connect_or_log("handshake_client.0.sock", "Suspension_notify_client error: ")} {}
+  Suspension_notify_client::~Suspension_notify_client() = default;
 
   bool Suspension_notify_client::supervision_deactivation() {
     try {
-      return message_send_receive<Supervision_request>(m_fd, Supervision_request{false}, kExchangeTimeoutMs).flag;
+      return m_connection->exchange([](int fd, Connection_state& input) {
+        return message_send_receive<Supervision_request>(fd, Supervision_request{false}, kExchangeTimeoutMs, input)
+            .flag;
+      });
     } catch (std::exception const& e) {
       log_error(std::string{"Suspension_notify_client::supervision_deactivation() "} + e.what());
       return false;
@@ -57,7 +71,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   bool Suspension_notify_client::confirm_supervision_deactivation(Deactivation_status status) {
     try {
-      message_send_receive_ack(m_fd, Supervision_response{status}, kExchangeTimeoutMs, nullptr, nullptr);
+      acknowledged(*m_connection, Supervision_response{status});
       return true;
     } catch (std::exception const& e) {
       log_error(std::string{"Suspension_notify_client::confirm_supervision_deactivation() "} + e.what());

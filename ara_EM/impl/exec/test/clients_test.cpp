@@ -22,6 +22,7 @@ namespace {
 
 using exec_test::Manager_test;
 using exec_test::Socket_dir_test;
+using ::testing::ElementsAre;
 
 std::string nul_joined(std::initializer_list<char const*> messages) {
   std::string bytes;
@@ -131,28 +132,19 @@ TEST_F(Notification_clients, GiveTheNoEventRecordWhenTheManagerIsGone) {
 using Recovery_client = Socket_dir_test;
 
 TEST_F(Recovery_client, FollowsTheAcknowledgements) {
-  em_test::Fd listener = listen("recovery_action_client.0.sock");
-  Recovery_action_client client;
-  em_test::Fd peer = em_test::accept_one(listener);
-  em_test::write_all(peer.get(), nul_joined({"20\n"}));
-  EXPECT_NO_THROW(client.restart_instance("app"));
-  em_test::write_all(peer.get(), nul_joined({"6\n"}));
-  EXPECT_THROW(client.stop_instance("app"), Execution_manager_failed_error);
-  EXPECT_EQ(em_test::read_message(peer.get()), "2000\napp\n");
-  EXPECT_EQ(em_test::read_message(peer.get()), "2001\napp\n");
-  // After a failed request, what waits before the next one is dropped: answer it when asked.
-  std::thread manager{[&peer] {
-    EXPECT_EQ(em_test::read_message(peer.get()), "2002\n");
-    em_test::write_all(peer.get(), nul_joined({"20\n"}));
-  }};
-  EXPECT_THROW(client.reset_platform(1000), Execution_manager_internal_error);
-  manager.join();
-  EXPECT_THROW(client.reset_platform(0), Execution_manager_timeout_error);
-  // A name of two words would reach the manager as other fields: nothing is sent.
-  EXPECT_THROW(client.restart_instance("app 2002"), Execution_manager_invalid_arguments_error);
-  EXPECT_EQ(em_test::read_message(peer.get()), "2002\n");
-  peer.reset();
-  EXPECT_THROW(client.restart_instance("app"), std::system_error);
+  exec_test::Scripted_manager manager{listen("recovery_action_client.0.sock"),
+                                      {nul_joined({"20\n"}), nul_joined({"6\n"}), nul_joined({"20\n"}), ""}};
+  {
+    Recovery_action_client client;
+    EXPECT_NO_THROW(client.restart_instance("app"));
+    EXPECT_THROW(client.stop_instance("app"), Execution_manager_failed_error);
+    EXPECT_THROW(client.reset_platform(1000), Execution_manager_internal_error);  // only 100 will do
+    EXPECT_THROW(client.reset_platform(0), Execution_manager_timeout_error);
+    // A name of two words would reach the manager as other fields: nothing is sent.
+    EXPECT_THROW(client.restart_instance("app 2002"), Execution_manager_invalid_arguments_error);
+  }
+  // A reply that answers nothing asked loses the connection: the next request has a new one.
+  EXPECT_THAT(manager.finish(), ElementsAre("1:2000\napp\n", "1:2001\napp\n", "1:2002\n", "2:2002\n"));
 }
 
 TEST_F(Recovery_client, EachRequestTakesItsOwnReplyAfterASignal) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "em_test_support.h"
 #include "orva/platform/exec_manager.h"
@@ -27,6 +28,47 @@ class Socket_dir_test : public ::testing::Test {
   em_test::Fd listen(std::string const& name) { return em_test::listen_at(dir.path() + "/" + name); }
 
   em_test::Temp_dir dir;
+};
+
+/// A manager on a raw listener that answers the client's requests in turn with `replies`
+/// (an empty one answers nothing), taking a new connection whenever the client drops one.
+/// After the last reply it reads until the client closes. finish() gives the requests as
+/// "<connection>:<text>", connections counted from 1.
+class Scripted_manager {
+ public:
+  Scripted_manager(em_test::Fd listener, std::vector<std::string> replies)
+      : m_listener{std::move(listener)}, m_thread{[this, replies = std::move(replies)] { serve(replies); }} {}
+  ~Scripted_manager() {
+    if (m_thread.joinable()) m_thread.join();
+  }
+  Scripted_manager(Scripted_manager const&) = delete;
+  Scripted_manager& operator=(Scripted_manager const&) = delete;
+
+  std::vector<std::string> finish() {
+    m_thread.join();
+    return m_requests;
+  }
+
+ private:
+  void serve(std::vector<std::string> const& replies) {
+    int connections = 1;
+    em_test::Fd peer = em_test::accept_one(m_listener);
+    for (std::string const& reply : replies) {
+      std::string request = em_test::read_message(peer.get());
+      while (request.empty()) {  // the client dropped the connection
+        peer = em_test::accept_one(m_listener);
+        ++connections;
+        request = em_test::read_message(peer.get());
+      }
+      m_requests.push_back(std::to_string(connections) + ":" + request);
+      if (!reply.empty()) em_test::write_all(peer.get(), reply);
+    }
+    static_cast<void>(em_test::read_to_end(peer.get()));
+  }
+
+  em_test::Fd m_listener;
+  std::vector<std::string> m_requests;
+  std::thread m_thread;
 };
 
 class Manager_test : public Socket_dir_test {

@@ -41,18 +41,17 @@ TEST_F(Manager_test, AsksAndChangesStatesOnTheCallersThread) {
 using State_client = Socket_dir_test;
 
 TEST_F(State_client, TakesInProgressAsDoneAndRefusesTwoWordNames) {
-  em_test::Fd listener = listen("state_client.0.sock");
-  StateClient client;
-  em_test::Fd peer = em_test::accept_one(listener);
-  em_test::write_all(peer.get(), em_test::bytes("20\n\0"));
-  EXPECT_EQ(client.SetState("MachineFG", "On"), StateReturnType::kSuccess);
-  EXPECT_EQ(client.SetState("A B", "On"), StateReturnType::kGeneralError);
-  std::vector<std::string> groups{"stale"};
-  em_test::write_all(peer.get(), em_test::bytes("1103\n\n\0"));
-  EXPECT_EQ(client.GetFunctionGroups(groups), StateReturnType::kSuccess);
-  EXPECT_THAT(groups, IsEmpty());
-  EXPECT_EQ(em_test::read_message(peer.get()), "1001\nMachineFG\nOn\n");
-  EXPECT_EQ(em_test::read_message(peer.get()), "1003\n");
+  exec_test::Scripted_manager manager{listen("state_client.0.sock"),
+                                      {em_test::bytes("20\n\0"), em_test::bytes("1103\n\n\0")}};
+  {
+    StateClient client;
+    EXPECT_EQ(client.SetState("MachineFG", "On"), StateReturnType::kSuccess);
+    EXPECT_EQ(client.SetState("A B", "On"), StateReturnType::kGeneralError);
+    std::vector<std::string> groups{"stale"};
+    EXPECT_EQ(client.GetFunctionGroups(groups), StateReturnType::kSuccess);
+    EXPECT_THAT(groups, IsEmpty());
+  }
+  EXPECT_THAT(manager.finish(), ElementsAre("1:1001\nMachineFG\nOn\n", "1:1003\n"));
 }
 
 TEST_F(State_client, ARequestInterruptedByASignalStillTakesItsOwnReply) {

@@ -185,12 +185,16 @@ int worker_start_failure_outcome(em_test::Fd const& listener) {
     raised = true;
   }
   ::setrlimit(RLIMIT_AS, &saved);
-  em_test::write_all(peer.get(), em_test::bytes("1103\nA%\n\0"));
+  bool one_request = false;
+  std::thread manager{[&] {
+    one_request = em_test::read_message(peer.get()) == "1003\n";
+    em_test::write_all(peer.get(), em_test::bytes("1103\nA%\n\0"));
+  }};
   auto groups = client.GetFunctionGroups().get();
+  manager.join();
   bool const served = groups && groups.Value() == std::vector<std::string>{"A"};
   pollfd more{peer.get(), POLLIN, 0};
-  bool const one_request = em_test::read_message(peer.get()) == "1003\n" && ::poll(&more, 1, 0) == 0;
-  return raised && served && one_request ? 0 : 1;
+  return raised && served && one_request && ::poll(&more, 1, 0) == 0 ? 0 : 1;
 }
 
 TEST_F(State_client, ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain) {
@@ -287,21 +291,19 @@ TEST_F(State_client, MapsErrorRepliesPerRequest) {
 }
 
 TEST_F(State_client, ARefusedReplyLeavesNothingForTheNextRequest) {
-  em_test::Fd listener = listen("state_client.0.sock");
-  StateClient client;
-  em_test::Fd peer = em_test::accept_one(listener);
-  std::thread manager{[&] {
-    EXPECT_EQ(em_test::read_message(peer.get()), "1002\nX\n");
-    em_test::write_all(peer.get(), "1102\n" + std::string((1U << 20U) + 4096U, 's') + "\n0\n" + '\0');
-    EXPECT_EQ(em_test::read_message(peer.get()), "1001\nY\nOn\n");
-    em_test::write_all(peer.get(), em_test::bytes("100\n\0"));
-  }};
-  FunctionGroup x{"X"};
-  FunctionGroup y{"Y"};
-  FunctionGroupState on{"On", &y};
-  EXPECT_EQ(code_of(client.GetState(x)), 1);
-  EXPECT_EQ(code_of(client.SetState(on)), 0);
-  manager.join();
+  exec_test::Scripted_manager manager{
+      listen("state_client.0.sock"),
+      {"1102\n" + std::string((1U << 20U) + 4096U, 's') + "\n0\n" + '\0', em_test::bytes("100\n\0")}};
+  {
+    StateClient client;
+    FunctionGroup x{"X"};
+    FunctionGroup y{"Y"};
+    FunctionGroupState on{"On", &y};
+    EXPECT_EQ(code_of(client.GetState(x)), 1);
+    EXPECT_EQ(code_of(client.SetState(on)), 0);
+  }
+  // The rest of the refused reply would be read as later answers: the connection is new.
+  EXPECT_THAT(manager.finish(), ElementsAre("1:1002\nX\n", "2:1001\nY\nOn\n"));
 }
 
 }  // namespace

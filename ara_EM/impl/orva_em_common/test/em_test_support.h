@@ -2,7 +2,9 @@
 // Temporary socket directories and a raw peer for tests of the execution-management
 // libraries: the peer speaks bytes, so a test states the exact wire form it expects.
 
+#include <linux/sockios.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -60,6 +62,14 @@ inline void write_all(int fd, std::string const& bytes) {
     if (n <= 0) throw std::runtime_error{"peer write failed"};
     done += static_cast<std::size_t>(n);
   }
+}
+
+/// Blocks until the other end has taken all that was sent on `fd`: a Unix socket counts the
+/// bytes against their sender until the receiver reads them.
+inline void wait_taken(int fd) {
+  int pending = 0;
+  while (::ioctl(fd, SIOCOUTQ, &pending) == 0 && pending > 0)
+    std::this_thread::yield();
 }
 
 /// Blocks until one NUL-terminated message has arrived; returns it without the NUL, or

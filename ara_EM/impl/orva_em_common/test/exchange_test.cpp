@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "ara/exec/io/io_wrapper.h"
@@ -24,11 +25,19 @@ std::string nul_joined(std::initializer_list<char const*> messages) {
   return bytes;
 }
 
-/// Runs `exchange` with the replies already waiting on the socket; returns what it threw.
+/// Runs `exchange` against a peer that answers its request with `replies`; returns what it
+/// threw.
 template <class Exchange>
 std::string outcome(std::string const& replies, Exchange exchange) {
   auto [ours, peer] = em_test::socket_pair();
-  em_test::write_all(peer.get(), replies);
+  std::thread manager{[&replies, &peer = peer] {
+    em_test::read_message(peer.get());
+    em_test::write_all(peer.get(), replies);
+  }};
+  struct Joined {
+    std::thread& thread;
+    ~Joined() { thread.join(); }
+  } const joined{manager};
   try {
     return exchange(ours.get());
   } catch (Execution_manager_closed_error const& e) {
@@ -128,13 +137,17 @@ TEST(Exchange, AClosedConnectionIsNoAnswerExceptForTheSimpleForm) {
 
 TEST(Exchange, SendsTheRequestTextOnTheWire) {
   auto [ours, peer] = em_test::socket_pair();
-  em_test::write_all(peer.get(), nul_joined({"100\n"}));
+  std::string requests;
+  std::thread manager{[&requests, &peer = peer] {
+    for (int i = 0; i < 2; ++i) {
+      requests += em_test::read_message(peer.get()) + '|';
+      em_test::write_all(peer.get(), nul_joined({"100\n"}));
+    }
+  }};
   message_send_receive_ack(ours.get(), Message_set_state_request{"FG1", "On"}, 1000, nullptr, nullptr);
-  em_test::write_all(peer.get(), nul_joined({"100\n"}));
   message_send_receive_simple(ours.get(), 2002, 1000, nullptr, nullptr);
-  ours.reset();
-  EXPECT_EQ(em_test::read_to_end(peer.get()), em_test::bytes("1001\nFG1\nOn\n\0"
-                                                             "2002\n\0"));
+  manager.join();
+  EXPECT_EQ(requests, "1001\nFG1\nOn\n|2002\n|");
 }
 
 TEST(Exchange, WaitsForTheWholeOfALongReply) {
@@ -152,20 +165,6 @@ TEST(Exchange, WaitsForTheWholeOfALongReply) {
   manager.join();
   EXPECT_EQ(r.state, long_state);
   EXPECT_EQ(r.transition, 3);
-}
-
-TEST(Exchange, DropsALateReplyBeforeTheNextRequest) {
-  auto [ours, peer] = em_test::socket_pair();
-  EXPECT_THROW(message_send_receive_ack(ours.get(), Message_set_state_request{"FG1", "On"}, 0, nullptr, nullptr),
-               Execution_manager_timeout_error);
-  EXPECT_EQ(em_test::read_message(peer.get()), "1001\nFG1\nOn\n");
-  em_test::write_all(peer.get(), nul_joined({"6\n"}));  // the late reply to the request above
-  std::thread manager{[&peer = peer] {
-    EXPECT_EQ(em_test::read_message(peer.get()), "1002\nFG1\n");
-    em_test::write_all(peer.get(), nul_joined({"1102\nOff\n0\n"}));
-  }};
-  EXPECT_EQ(phase(ours.get()), "Off/0");
-  manager.join();
 }
 
 /// A reader whose reads fail, as a connection reset would make them.
@@ -187,7 +186,66 @@ std::string result_of(std::function<std::string()> const& request) {
   }
 }
 
-TEST(Exchange, AFailedExchangeLeavesNoReplyForTheNextRequest) {
+/// Asks for the phase of `group` on a connection that keeps `state`.
+std::string phase_of(int fd, Connection_state& state, char const* group) {
+  auto const r = message_send_receive<Message_get_phase_response>(fd, Message_get_phase_request{group}, 5000, state);
+  return r.state + "/" + std::to_string(r.transition);
+}
+
+TEST(Exchange, TakesNothingThatWaitedBeforeTheRequest) {
+  auto [ours, peer] = em_test::socket_pair();
+  Connection_state state;
+  std::promise<void> strays_sent;
+  std::thread manager{[&strays_sent, &peer = peer] {
+    EXPECT_EQ(em_test::read_message(peer.get()), "1002\nA\n");
+    em_test::write_all(peer.get(), nul_joined({"1102\nOn\n1\n"}));
+    em_test::wait_taken(peer.get());
+    em_test::write_all(peer.get(), nul_joined({"1102\nOn\n1\n", "6\n"}));  // a copy and a stray error
+    strays_sent.set_value();
+    EXPECT_EQ(em_test::read_message(peer.get()), "1002\nB\n");
+    em_test::write_all(peer.get(), nul_joined({"1102\nOff\n0\n"}));
+  }};
+  EXPECT_EQ(phase_of(ours.get(), state, "A"), "On/1");
+  strays_sent.get_future().wait();
+  EXPECT_EQ(result_of([&, fd = ours.get()] { return phase_of(fd, state, "B"); }), "Off/0");
+  manager.join();
+  EXPECT_FALSE(state.lost);
+}
+
+TEST(Exchange, ANulAfterAMessageThatEndedWithItsReadBelongsToThatMessage) {
+  auto [ours, peer] = em_test::socket_pair();
+  Connection_state state;
+  std::thread manager{[&peer = peer] {
+    EXPECT_EQ(em_test::read_message(peer.get()), "1002\nA\n");
+    em_test::write_all(peer.get(), "1102\nOn\n1\n");  // its NUL comes later
+    EXPECT_EQ(em_test::read_message(peer.get()), "1002\nB\n");
+    em_test::write_all(peer.get(), em_test::bytes("\0"));
+    em_test::wait_taken(peer.get());
+    em_test::write_all(peer.get(), nul_joined({"1102\nOff\n0\n"}));
+  }};
+  EXPECT_EQ(phase_of(ours.get(), state, "A"), "On/1");
+  EXPECT_EQ(result_of([&, fd = ours.get()] { return phase_of(fd, state, "B"); }), "Off/0");
+  manager.join();
+}
+
+TEST(Exchange, ATimeOutLosesTheConnection) {
+  auto [ours, peer] = em_test::socket_pair();
+  Connection_state state;
+  EXPECT_THROW(message_send_receive_ack(ours.get(), Message_set_state_request{"FG1", "On"}, 0, nullptr, nullptr, state),
+               Execution_manager_timeout_error);
+  EXPECT_TRUE(state.lost);
+  EXPECT_EQ(result_of([&, fd = ours.get()] { return phase_of(fd, state, "B"); }),
+            "exchange: the connection to the execution manager is lost");
+  // A socket that keeps no state is shut down: a late reply reaches no later request.
+  EXPECT_THROW(message_send_receive_ack(ours.get(), Message_set_state_request{"FG1", "On"}, 0, nullptr, nullptr),
+               Execution_manager_timeout_error);
+  EXPECT_EQ(::send(peer.get(), "100\n", 5, MSG_NOSIGNAL), -1);  // a late reply cannot even arrive
+  EXPECT_THROW(phase(ours.get()), std::system_error);
+  EXPECT_EQ(em_test::read_to_end(peer.get()), em_test::bytes("1001\nFG1\nOn\n\0"
+                                                             "1001\nFG1\nOn\n\0"));  // and nothing since
+}
+
+TEST(Exchange, AFailedExchangeEndsABareSocket) {
   std::string const oversized = "1102\n" + std::string((1U << 20U) + 8192U, 's') + "\n1\n";
   struct Case {
     char const* failure;
@@ -211,8 +269,7 @@ TEST(Exchange, AFailedExchangeLeavesNoReplyForTheNextRequest) {
     std::thread manager{[&c, &second_request, &peer = peer] {
       em_test::read_message(peer.get());
       em_test::write_all(peer.get(), c.first_reply);
-      second_request = em_test::read_message(peer.get());
-      em_test::write_all(peer.get(), nul_joined({"1102\nOff\n0\n"}));
+      second_request = em_test::read_to_end(peer.get());
     }};
     testing::internal::CaptureStdout();
     std::string const first = result_of([&c, fd = ours.get()] { return c.first_request(fd); });
@@ -220,8 +277,8 @@ TEST(Exchange, AFailedExchangeLeavesNoReplyForTheNextRequest) {
     std::string const printed = testing::internal::GetCapturedStdout();
     manager.join();
     EXPECT_THAT(first, StartsWith(c.thrown)) << c.failure;
-    EXPECT_EQ(second_request, "1002\nFG1\n") << c.failure;
-    EXPECT_EQ(second, "Off/0") << c.failure;
+    EXPECT_EQ(second_request, "") << c.failure;  // the socket is shut down: nothing is sent
+    EXPECT_THAT(second, StartsWith("send_message: send() failed")) << c.failure;
     EXPECT_EQ(printed.substr(0, 100), "") << c.failure;  // a dropped reply is not shown either
   }
 }
@@ -244,7 +301,7 @@ TEST(Exchange, WaitsOnThroughASignalWithinItsTimeOut) {
   EXPECT_EQ(second, "Off/0");
 }
 
-TEST(Exchange, DropsEveryLateReplyThatWaits) {
+TEST(Exchange, DropsEveryReplyThatWaitsBeforeTheRequest) {
   // Each packet of a sequenced-packet socket is a read of its own: more late replies wait
   // than a bounded number of reads would take.
   int fds[2];
@@ -253,10 +310,6 @@ TEST(Exchange, DropsEveryLateReplyThatWaits) {
   em_test::Fd peer{fds[1]};
   int const size = 1 << 22;
   ::setsockopt(peer.get(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-  EXPECT_THROW(message_send_receive_ack(ours.get(), Message_set_state_request{"FG1", "On"}, 0, nullptr, nullptr),
-               Execution_manager_timeout_error);
-  std::array<char, 64> request{};
-  EXPECT_EQ(::recv(peer.get(), request.data(), request.size(), 0), 13);
   int late = 0;
   for (; late < 400 && ::send(peer.get(), "6\n", 3, MSG_DONTWAIT | MSG_NOSIGNAL) == 3; ++late) {
   }

@@ -6,7 +6,7 @@ namespace ara::exec {
 ORVA_FLAVOUR_NAMESPACE {
   ExecutionReturnType ExecutionClient::ReportExecutionState(ExecutionState state) {
     try {
-      send_message(m_fd, serialize(Message_application_report_state{state}), nullptr);
+      detail::send_on(*m_connection, serialize(Message_application_report_state{state}));
       return ExecutionReturnType::kSuccess;
     } catch (std::exception const& e) {
       log_error(std::string{"Execution client: "} + e.what());

@@ -23,32 +23,40 @@ ORVA_FLAVOUR_NAMESPACE {
     }
   }
 
+  template <class Response, class Request>
+  Response ask(detail::Client_connection& connection, Request const& request) {
+    return connection.exchange([&request](int fd, Connection_state& input) {
+      return message_send_receive<Response>(fd, request, kExchangeTimeoutMs, input);
+    });
+  }
+
   }  // namespace
 
-  StateClient::StateClient() : m_fd{connect_logged("state_client.0.sock", "State Client error: ")} {}
+  StateClient::StateClient()
+      : m_connection{connect_logged("state_client.0.sock",
+                                    "State Client error: ", detail::Client_connection::After_loss::reconnect)} {}
 
-  StateClient::~StateClient() { close_client_socket(m_fd); }
+  StateClient::~StateClient() = default;
 
   StateReturnType StateClient::GetState(std::string const& group, std::string& state) {
     state.clear();
-    return run({&group}, [&] {
-      state =
-          message_send_receive<Message_get_state_response>(m_fd, Message_get_state_request{group}, kExchangeTimeoutMs)
-              .state;
-    });
+    return run({&group},
+               [&] { state = ask<Message_get_state_response>(*m_connection, Message_get_state_request{group}).state; });
   }
 
   StateReturnType StateClient::SetState(std::string const& group, std::string const& state) {
     return run({&group, &state}, [&] {
-      message_send_receive_ack(m_fd, Message_set_state_request{group, state}, kExchangeTimeoutMs, nullptr, nullptr);
+      m_connection->exchange([&](int fd, Connection_state& input) {
+        return message_send_receive_ack(fd, Message_set_state_request{group, state}, kExchangeTimeoutMs, nullptr,
+                                        nullptr, input);
+      });
     });
   }
 
   StateReturnType StateClient::GetState(std::string const& group, std::string& state,
                                         Function_group_state_transition& transition) {
     return run({&group}, [&] {
-      auto const reply =
-          message_send_receive<Message_get_phase_response>(m_fd, Message_get_phase_request{group}, kExchangeTimeoutMs);
+      auto const reply = ask<Message_get_phase_response>(*m_connection, Message_get_phase_request{group});
       state = reply.state;
       transition = reply.transition;
     });
@@ -56,9 +64,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   bool StateClient::suspend_system() {
     try {
-      return message_send_receive<Message_get_suspend_system_response>(m_fd, Message_get_suspend_system_request{},
-                                                                       kExchangeTimeoutMs)
-          .result;
+      return ask<Message_get_suspend_system_response>(*m_connection, Message_get_suspend_system_request{}).result;
     } catch (std::exception const& e) {
       log_error(std::string{"State Client: "} + e.what());
       return false;
@@ -68,9 +74,7 @@ ORVA_FLAVOUR_NAMESPACE {
   StateReturnType StateClient::GetFunctionGroups(std::vector<std::string> & groups) {
     groups.clear();
     return run({}, [&] {
-      groups =
-          message_send_receive<Message_get_fg_info_response>(m_fd, Message_get_fg_info_request{}, kExchangeTimeoutMs)
-              .function_groups;
+      groups = ask<Message_get_fg_info_response>(*m_connection, Message_get_fg_info_request{}).function_groups;
     });
   }
 
@@ -79,7 +83,7 @@ ORVA_FLAVOUR_NAMESPACE {
     return run({&group}, [&] {
       Message_get_fg_states_request request;
       request.function_group = group;
-      states = message_send_receive<Message_get_fg_states_response>(m_fd, request, kExchangeTimeoutMs).states;
+      states = ask<Message_get_fg_states_response>(*m_connection, request).states;
     });
   }
 

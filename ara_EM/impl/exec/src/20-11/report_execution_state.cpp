@@ -16,7 +16,10 @@ ORVA_FLAVOUR_NAMESPACE {
 
   tovo::core::Result<void, tovo::core::Error_code> ExecutionClient::ReportExecutionState(ExecutionState state) const {
     try {
-      message_send_receive_ack(m_fd, Message_application_report_state{state}, kExchangeTimeoutMs, nullptr, nullptr);
+      m_connection->exchange([state](int fd, Connection_state& input) {
+        return message_send_receive_ack(fd, Message_application_report_state{state}, kExchangeTimeoutMs, nullptr,
+                                        nullptr, input);
+      });
     } catch (Execution_manager_closed_error const&) {
       // A manager may rightly close the connection when told that the process terminates.
     } catch (Execution_manager_invalid_arguments_error const& e) {

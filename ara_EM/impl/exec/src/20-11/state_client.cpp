@@ -21,7 +21,7 @@ ORVA_FLAVOUR_NAMESPACE {
   using Error = tovo::core::Error_code;
   template <class T>
   using Promise_ptr = std::shared_ptr<tovo::core::Promise<T, Error>>;
-  using Socket_ptr = std::shared_ptr<detail::Client_socket>;
+  using Socket_ptr = detail::Connection_ptr;
 
   Error code(ExecErrc value) { return MakeErrorCode(value, 0); }
 
@@ -146,8 +146,9 @@ ORVA_FLAVOUR_NAMESPACE {
                          Promise_ptr<void> const& promise) {
     constexpr bool kIsFirstRequest = std::is_same_v<Request, Message_set_state_request>;
     try {
-      MessageId const answer =
-          message_send_receive_ack(socket->fd(), Request{group, state}, kExchangeTimeoutMs, nullptr, nullptr);
+      MessageId const answer = socket->exchange([&](int fd, Connection_state& input) {
+        return message_send_receive_ack(fd, Request{group, state}, kExchangeTimeoutMs, nullptr, nullptr, input);
+      });
       if (answer == MessageId::kAcknowledged) {
         promise->set_void_value();
       } else if (answer == MessageId::kInProgress) {
@@ -192,7 +193,8 @@ ORVA_FLAVOUR_NAMESPACE {
   tovo::core::Result<void, Error> StateClient::try_connect() noexcept {
     try {
       old_socket_dir_var_check();
-      m_socket = std::make_shared<detail::Client_socket>(connect_client_socket("state_client.0.sock", nullptr));
+      m_socket = std::make_shared<detail::Client_connection>("state_client.0.sock", std::string{},
+                                                             detail::Client_connection::After_loss::reconnect);
       return {};
     } catch (std::system_error const& e) {
       log_error(std::string{"State Client error: "} + e.what());
@@ -212,8 +214,10 @@ ORVA_FLAVOUR_NAMESPACE {
     } else if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
       StateClientInternal::instance().post([socket = m_socket, id, promise] {
         try {
-          auto const reply = message_send_receive<Message_get_phase_response>(
-              socket->fd(), Message_get_phase_request{id}, kExchangeTimeoutMs);
+          auto const reply = socket->exchange([&id](int fd, Connection_state& input) {
+            return message_send_receive<Message_get_phase_response>(fd, Message_get_phase_request{id},
+                                                                    kExchangeTimeoutMs, input);
+          });
           promise->set_t_value(FunctionGroupStateResult{id, reply.state, reply.transition});
         } catch (Execution_manager_invalid_arguments_error const& e) {
           fail(promise, ExecErrc::kInvalidArguments, "State Client error (kInvalidArguments): ", e);
@@ -243,11 +247,13 @@ ORVA_FLAVOUR_NAMESPACE {
 
   bool StateClient::suspend_system() {
     try {
-      // A failed connection has no socket: the exchange then fails in the transport.
-      int const fd = m_socket ? m_socket->fd() : -1;
-      return message_send_receive<Message_get_suspend_system_response>(fd, Message_get_suspend_system_request{},
-                                                                       kExchangeTimeoutMs)
-          .result;
+      // A failed connection has no socket: the exchange then fails in the transport on -1.
+      detail::Client_connection none;
+      return (m_socket ? *m_socket : none).exchange([](int fd, Connection_state& input) {
+        return message_send_receive<Message_get_suspend_system_response>(fd, Message_get_suspend_system_request{},
+                                                                         kExchangeTimeoutMs, input)
+            .result;
+      });
     } catch (std::exception const& e) {
       log_error(std::string{"State Client: "} + e.what());
       return false;
@@ -260,8 +266,10 @@ ORVA_FLAVOUR_NAMESPACE {
     if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
       StateClientInternal::instance().post([socket = m_socket, promise] {
         try {
-          auto reply = message_send_receive<Message_get_fg_info_response>(socket->fd(), Message_get_fg_info_request{},
-                                                                          kExchangeTimeoutMs);
+          auto reply = socket->exchange([](int fd, Connection_state& input) {
+            return message_send_receive<Message_get_fg_info_response>(fd, Message_get_fg_info_request{},
+                                                                      kExchangeTimeoutMs, input);
+          });
           promise->set_t_value(std::move(reply.function_groups));
         } catch (std::exception const& e) {
           fail(promise, ExecErrc::kGeneralError, "State Client error: ", e);
@@ -281,7 +289,9 @@ ORVA_FLAVOUR_NAMESPACE {
         try {
           Message_get_fg_states_request request;
           request.function_group = group;
-          auto reply = message_send_receive<Message_get_fg_states_response>(socket->fd(), request, kExchangeTimeoutMs);
+          auto reply = socket->exchange([&request](int fd, Connection_state& input) {
+            return message_send_receive<Message_get_fg_states_response>(fd, request, kExchangeTimeoutMs, input);
+          });
           promise->set_t_value(std::move(reply.states));
         } catch (std::exception const& e) {
           fail(promise, ExecErrc::kGeneralError, "State Client error: ", e);
@@ -297,8 +307,10 @@ ORVA_FLAVOUR_NAMESPACE {
     if (!answered_at_once(promise, m_connection, "State Client error: connection error ")) {
       StateClientInternal::instance().post([socket = m_socket, promise] {
         try {
-          message_send_receive_ack(socket->fd(), Message_get_initial_machine_state_transition_result_request{},
-                                   kExchangeTimeoutMs, nullptr, nullptr);
+          socket->exchange([](int fd, Connection_state& input) {
+            return message_send_receive_ack(fd, Message_get_initial_machine_state_transition_result_request{},
+                                            kExchangeTimeoutMs, nullptr, nullptr, input);
+          });
           promise->set_void_value();
         } catch (Execution_manager_failed_error const& e) {
           fail(promise, ExecErrc::kFailed, "State Client error: ", e);
@@ -322,8 +334,10 @@ ORVA_FLAVOUR_NAMESPACE {
     } else {
       StateClientInternal::instance().post([socket = m_socket, id, promise] {
         try {
-          auto const reply = message_send_receive<Message_get_execution_error_response>(
-              socket->fd(), Message_get_execution_error_request{id}, kExchangeTimeoutMs);
+          auto const reply = socket->exchange([&id](int fd, Connection_state& input) {
+            return message_send_receive<Message_get_execution_error_response>(
+                fd, Message_get_execution_error_request{id}, kExchangeTimeoutMs, input);
+          });
           ExecutionErrorEvent event{reply.execution_error, FunctionGroup{id}};
           event.function_group.set_state_transition_phase(1);
           promise->set_t_value(std::move(event));

@@ -2,9 +2,9 @@
 /// Readiness reporting for any process, also one that does not use the ara::exec classes:
 /// kiv_report_ready() introduces the process to the execution manager (by the name in
 /// "TALV_ORVA_EM_PROCESS_NAME", else "APP_INSTANCE_ID") and reports it running. It waits
-/// for no answer and never fails visibly: when the manager cannot be reached, the call
-/// simply returns. Safe from any thread; each call opens and closes its own socket. A peer
-/// that closed the connection never raises SIGPIPE, and no signal setting is touched.
+/// for no answer and never fails visibly: when the manager cannot be reached, or does not
+/// take the connection within half a second, the call simply returns. Safe from any thread; each call opens and closes
+/// its own socket. A peer that closed the connection never raises SIGPIPE, and no signal setting is touched.
 
 #ifdef __cplusplus
 #include <cstdint>
@@ -49,8 +49,14 @@ std::string serialize(Message_application_report_state const& message);
 /// Says hello and reports the running state; swallows every failure.
 void report_ready() noexcept;
 
+/// How long connecting waits for a manager that does not take the connection: readiness
+/// waits for no answer, so a manager that stalls must not hold up the process for long.
+constexpr int kConnectTimeoutMs = 500;
+
 /// A connected, non-blocking socket to `socket_name` in the directory that "SOCKET_DIR"
 /// names (when set), else "TALV_ORVA_EM_SOCKET_DIR", else the default socket directory.
+/// Throws std::system_error (EAGAIN) when the manager has not taken the connection within
+/// kConnectTimeoutMs.
 int connect_client_socket(std::string const& socket_name);
 
 /// `default_dir`, or the directory that `variable` names, then '/' and `file_name`.

@@ -18,6 +18,9 @@ using ara::exec::detail::throw_system_error;
 /// The calls that open the manager's socket, made through the OS abstraction.
 struct Osal_calls {
   int socket(int domain, int type, int protocol) const { return tovo::osal::posix::socket(domain, type, protocol); }
+  int set_send_timeout(int fd, timeval const& limit) const {
+    return tovo::osal::posix::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  }
   int connect(int fd, sockaddr const* address, unsigned int length) const {
     return tovo::osal::posix::connect(fd, address, length);
   }
@@ -67,8 +70,8 @@ std::string construct_full_filename(std::string const& default_dir, std::string 
 int connect_client_socket(std::string const& socket_name) {
   char const* variable = tovo::osal::posix::getenv("SOCKET_DIR") != nullptr ? "SOCKET_DIR" : "TALV_ORVA_EM_SOCKET_DIR";
   std::string const path = construct_full_filename(default_socket_dir(), socket_name, variable);
-  return ara::exec::detail::connect_nonblocking_socket<File_cleanup, Execution_manager_config_error>(path,
-                                                                                                     Osal_calls{});
+  return ara::exec::detail::connect_nonblocking_socket<File_cleanup, Execution_manager_config_error>(path, Osal_calls{},
+                                                                                                     kConnectTimeoutMs);
 }
 
 std::int64_t write_message(int fd, std::string const& text) {

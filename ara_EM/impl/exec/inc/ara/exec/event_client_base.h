@@ -7,6 +7,10 @@
 #include "tovo/core/flavour.h"
 
 namespace ara::exec {
+namespace detail {
+class Client_connection;
+}
+
 ORVA_FLAVOUR_NAMESPACE {
   class Event_client_base {
    public:
@@ -15,7 +19,9 @@ ORVA_FLAVOUR_NAMESPACE {
     virtual int get_fd() const = 0;
     /// True when an event is queued or input is readable now.
     virtual bool is_event_waiting() = 0;
-    /// True when an event is queued or input arrives within `timeout_ms`.
+    /// True when an event is queued or input arrives within `timeout_ms`. What the manager
+    /// sent before it closed the connection is readable first; once it is all taken, a
+    /// closed connection throws Execution_manager_internal_error "poll() returned POLLHUP".
     virtual bool wait_for_event(int timeout_ms) = 0;
     /// As above, without limit.
     virtual bool wait_for_event() = 0;

@@ -9,6 +9,7 @@
 /// independent.
 
 #include <cstdint>
+#include <memory>
 
 #include "ara/exec/exec_types.h"
 #include "tovo/core/flavour.h"
@@ -17,6 +18,10 @@
 #endif
 
 namespace ara::exec {
+
+namespace detail {
+class Client_connection;
+}
 
 #if ORVA_FLAVOUR_19_03
 enum class ExecutionReturnType : std::uint8_t {
@@ -60,7 +65,7 @@ ORVA_FLAVOUR_NAMESPACE {
 #endif
 
    private:
-    [[maybe_unused]] std::int32_t m_fd{-1};  // the socket; -1 while not connected (unused by the mock)
+    std::shared_ptr<detail::Client_connection> m_connection;  // empty in the mock
   };
 
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "ara/exec/event_client_base.h"
@@ -47,7 +48,7 @@ ORVA_FLAVOUR_NAMESPACE {
     Function_group_state_info get_event() override;
 
    private:
-    std::int32_t m_fd{-1};
+    std::shared_ptr<detail::Client_connection> m_connection;
     std::deque<Function_group_state_info> m_events;
   };
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "ara/exec/event_client_base.h"
@@ -54,7 +55,7 @@ ORVA_FLAVOUR_NAMESPACE {
     Process_state_info get_event() override;
 
    private:
-    std::int32_t m_fd{-1};
+    std::shared_ptr<detail::Client_connection> m_connection;
     std::deque<Process_state_info> m_events;
   };
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -3,12 +3,16 @@
 /// instance, reset the platform. Each call blocks its caller for its exchange and throws
 /// the exchange's exceptions (exchange.h); calls on one object must not overlap.
 
-#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "tovo/core/flavour.h"
 
 namespace ara::exec {
+namespace detail {
+class Client_connection;
+}
+
 ORVA_FLAVOUR_NAMESPACE {
   class Recovery_action_client_interface {
    public:
@@ -42,7 +46,7 @@ ORVA_FLAVOUR_NAMESPACE {
     void reset_platform(int timeout_ms) override;
 
    private:
-    std::int32_t m_fd{-1};
+    std::shared_ptr<detail::Client_connection> m_connection;
   };
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::exec

@@ -49,7 +49,7 @@ enum class StateReturnType : std::uint8_t {
 #endif
 
 namespace detail {
-class Client_socket;
+class Client_connection;
 }
 
 ORVA_FLAVOUR_NAMESPACE {
@@ -113,7 +113,7 @@ ORVA_FLAVOUR_NAMESPACE {
     tovo::core::Result<void, tovo::core::Error_code> try_connect() noexcept;
 
    private:
-    std::shared_ptr<detail::Client_socket> m_socket;
+    std::shared_ptr<detail::Client_connection> m_socket;
     tovo::core::Result<void, tovo::core::Error_code> m_connection;
 #else
     /// Empties `state`, then fills it with the current state of `group`.
@@ -127,13 +127,13 @@ ORVA_FLAVOUR_NAMESPACE {
     StateReturnType GetFunctionGroupStates(std::string const& group, std::vector<std::string>& states) override;
 
    private:
-    std::int32_t m_fd{-1};
+    std::shared_ptr<detail::Client_connection> m_connection;
 #endif
   };
 
 #if ORVA_FLAVOUR_20_11
   /// One progress poll of a state change that the manager reported in progress.
-  void check_set_state_update(std::shared_ptr<detail::Client_socket> socket, std::string const& group,
+  void check_set_state_update(std::shared_ptr<detail::Client_connection> socket, std::string const& group,
                               std::string const& state,
                               std::shared_ptr<tovo::core::Promise<void, tovo::core::Error_code>> promise);
 #endif

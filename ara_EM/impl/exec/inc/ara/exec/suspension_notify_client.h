@@ -3,12 +3,16 @@
 /// connection is logged, not thrown; the operations of such a client then fail, log and
 /// return false. Calls on one object must not overlap.
 
-#include <cstdint>
+#include <memory>
 
 #include "ara/exec/exec_types.h"
 #include "tovo/core/flavour.h"
 
 namespace ara::exec {
+namespace detail {
+class Client_connection;
+}
+
 ORVA_FLAVOUR_NAMESPACE {
   class Suspension_notify_interface {
    public:
@@ -35,7 +39,7 @@ ORVA_FLAVOUR_NAMESPACE {
     bool confirm_supervision_deactivation(Deactivation_status status) override;
 
    private:
-    std::int32_t m_fd{-1};
+    std::shared_ptr<detail::Client_connection> m_connection;
   };
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::exec

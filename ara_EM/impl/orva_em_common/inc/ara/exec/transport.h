@@ -17,7 +17,7 @@
 
 namespace ara::exec {
 
-/// Guards the pending input of every socket that read_messages keeps.
+/// Guards what read_messages keeps for each socket between its calls.
 extern std::mutex m_mux;
 
 /// The adaptive run-state directory followed by "/ara_EM/".
@@ -30,8 +30,15 @@ std::string get_em_manifest_path();
 std::string construct_full_filename(std::string const& default_dir, std::string const& file_name, char const* env_var);
 
 /// A connected, non-blocking socket to `socket_name` in the directory that
-/// "TALV_ORVA_EM_SOCKET_DIR" names, by default get_em_socket_path(). Nothing leaks on failure.
+/// "TALV_ORVA_EM_SOCKET_DIR" names, by default get_em_socket_path(). Connecting waits at
+/// most kConnectTimeoutMs for a manager that does not accept (then std::system_error with
+/// EAGAIN). Nothing leaks on failure.
 int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io);
+/// As above, waiting at most `timeout_ms` (at least 1) for the manager to take the connection.
+int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io, int timeout_ms);
+
+/// How long connect_client_socket waits for the manager to take a connection.
+constexpr int kConnectTimeoutMs = 10000;
 
 /// Sends `message` and its terminating NUL in one call and returns the bytes sent. An empty
 /// message, a message holding a NUL byte (it would reach the peer as two messages) and a
@@ -50,42 +57,55 @@ int wait_for_input_available(int fd, int timeout_ms, std::string const& what,
 /// As above with a default wrapper; a negative `fd` throws Execution_manager_internal_error.
 void wait_for_input_available(int fd, int timeout_ms, std::string const& what);
 
+/// What a connection keeps between its reads: the start of a message that a full read cut,
+/// whether the last message ended with the read and not with a NUL (a NUL that follows
+/// belongs to it), and whether the pairing of requests and replies was lost. A lost
+/// connection takes no more requests: its owner closes it and connects again, or fails.
+struct Connection_state {
+  std::string tail;
+  bool incomplete{false};
+  bool dropping{false};  // the cut message is too long: the rest of it is dropped
+  bool ended_without_nul{false};
+  bool lost{false};
+};
+
 /// The complete messages of one read of at most 4096 bytes. A message that a full read cuts
 /// is kept for this socket until a later read brings its NUL; a short read with nothing
 /// pending ends its last message. A kept message beyond 1 MiB throws
 /// Execution_manager_internal_error, and the rest of it, up to its NUL, is dropped as it
-/// arrives. A closed peer gives an empty list.
+/// arrives. A closed peer gives an empty list. What is kept lives until close_client_socket.
 std::vector<std::string> read_messages(int fd, std::unique_ptr<io::Io_wrapper_interface> io);
 
-/// What one read brought: its complete messages, whether the peer closed the socket, and
-/// whether the end of a message is still awaited.
+/// What one read brought: its complete messages, whether the peer closed the socket, whether
+/// the end of a message is still awaited, and whether the read brought NUL bytes only.
 struct Read_result {
   std::vector<std::string> messages;
   bool closed{false};
   bool incomplete{false};
+  bool only_nul{false};
 };
-/// read_messages with the caller's wrapper and the whole outcome of the read.
-Read_result read_available(int fd, io::Io_wrapper_interface& io);
+/// read_messages with the caller's wrapper and connection state, and the whole outcome.
+Read_result read_available(int fd, io::Io_wrapper_interface& io, Connection_state& state);
 
-/// Sends one request and collects its replies: waits and reads on, within `timeout_ms` in
-/// all, until at least one message has come whole, a read brought NUL bytes only (then the
-/// messages are empty), or the peer closed the socket (then `closed` is set and the
-/// messages may be empty). A signal that interrupts the wait does not end it. A time-out
-/// with nothing whole throws Execution_manager_timeout_error "Timed out when waiting for EM
-/// response". Every failure after the request went out abandons its replies (see
-/// abandon_replies), so that a late reply is not taken for the next request's (a reply later
-/// still cannot be told apart: the protocol numbers no requests).
+/// Sends one request and collects its replies. First the input that waits on `fd` is read
+/// and dropped: it was sent before the request, so it answers none of it. Then it waits and
+/// reads on, within `timeout_ms` in all, until at least one message has come whole, a read
+/// brought NUL bytes only (then the messages are empty), or the peer closed the socket (then
+/// `closed` is set and the messages may be empty). A signal that interrupts the wait does not
+/// end it. A time-out with nothing whole throws Execution_manager_timeout_error "Timed out
+/// when waiting for EM response". Every failure after the request began to go out (a cut
+/// send, a time-out, a failed read, a closed peer) sets `state.lost`: a late reply could not
+/// be told from the next request's. A connection already lost throws
+/// Execution_manager_internal_error and sends nothing.
 Read_result exchange_messages(int fd, std::string const& request, int timeout_ms,
                               std::unique_ptr<io::Io_wrapper_interface> send_io,
-                              std::unique_ptr<io::Io_wrapper_interface> read_io);
+                              std::unique_ptr<io::Io_wrapper_interface> read_io, Connection_state& state);
 
-/// Gives up on the replies that `fd` still owes: from the next exchange on, the input that
-/// waits before each request is read and dropped, and so is the rest of a message that was
-/// cut. For the callers of exchange_messages whose reading of a reply fails.
-void abandon_replies(int fd);
+/// Shuts down `fd` for both directions when `state` is lost, so that a socket that its
+/// owner cannot reconnect fails every later request instead of taking a late reply.
+void shut_down_if_lost(int fd, Connection_state const& state) noexcept;
 
-/// Forgets what read_messages keeps for `fd` and closes it. The clients close their sockets
-/// through this, so that a later socket with the same number starts clean.
+/// Forgets what read_messages keeps for `fd` and closes it.
 void close_client_socket(int fd) noexcept;
 
 }  // namespace ara::exec

@@ -33,10 +33,17 @@ constexpr std::size_t kMaxPendingMessage = std::size_t{1} << 20U;
 using detail::system_message;
 using detail::throw_system_error;
 
-/// The calls that open the manager's socket, made through a wrapper.
+/// The calls that open the manager's socket, made through a wrapper (the send time-out,
+/// which the wrapper has no call for, directly).
 struct Wrapped_calls {
   io::Io_wrapper_interface& io;
   int socket(int domain, int type, int protocol) const { return io.do_socket(domain, type, protocol); }
+  /// Cannot fail on a socket; a scripted wrapper's descriptor may be none, and its connect
+  /// does not wait anyway.
+  static int set_send_timeout(int fd, timeval const& limit) {
+    static_cast<void>(::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit));
+    return 0;
+  }
   int connect(int fd, sockaddr const* address, unsigned int length) const { return io.do_connect(fd, address, length); }
   int get_flags(int fd) const { return io.do_fcntl(fd, F_GETFL, 0); }
   int set_flags(int fd, int flags) const { return io.do_fcntl(fd, F_SETFL, flags); }
@@ -57,45 +64,24 @@ struct Socket_identity {
   }
 };
 
-/// What is kept for one socket between reads: the unfinished end of a message, whether that
-/// message is to be dropped when it ends (it belongs to a reply that was given up on), and
-/// whether a reply was given up on, so that its late arrival must be dropped before a new
-/// request.
-struct Pending_input {
+/// What read_messages keeps for a socket whose owner keeps no state of its own.
+struct Kept_state {
   Socket_identity identity;
-  std::string tail;
-  bool incomplete{false};
-  bool dropping{false};
-  bool stale{false};
+  Connection_state state;
 };
 
-/// Guarded by m_mux. Never destroyed, so a worker thread still reading at exit finds it.
-std::map<int, Pending_input>& pending_inputs() {
-  static auto* const table = new std::map<int, Pending_input>;
+/// Guarded by m_mux. Never destroyed, so a thread still reading at exit finds it.
+std::map<int, Kept_state>& kept_states() {
+  static auto* const table = new std::map<int, Kept_state>;
   return *table;
 }
 
-/// The entry of `fd`, dropped first when it belonged to an earlier socket of that number.
-std::map<int, Pending_input>::iterator find_pending(int fd) {
-  auto& table = pending_inputs();
-  auto it = table.find(fd);
-  if (it != table.end() && !(it->second.identity == Socket_identity::of(fd))) {
-    table.erase(it);
-    return table.end();
-  }
-  return it;
-}
-
-Pending_input& pending_entry(int fd) {
-  auto it = find_pending(fd);
-  if (it != pending_inputs().end()) return it->second;
-  Pending_input& entry = pending_inputs()[fd];
-  entry.identity = Socket_identity::of(fd);
-  return entry;
-}
-
-void forget_if_idle(std::map<int, Pending_input>::iterator it) {
-  if (!it->second.incomplete && !it->second.stale) pending_inputs().erase(it);
+/// The kept state of `fd`, started afresh when it belonged to an earlier socket of that number.
+Connection_state& kept_state(int fd) {
+  Socket_identity const identity = Socket_identity::of(fd);
+  Kept_state& kept = kept_states()[fd];
+  if (!(kept.identity == identity)) kept = Kept_state{identity, {}};
+  return kept.state;
 }
 
 void split_messages(char const* begin, char const* end, std::vector<std::string>& out) {
@@ -112,12 +98,7 @@ int remaining_ms(int timeout_ms, std::chrono::steady_clock::time_point deadline)
   return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
-/// A cut message still to come is dropped when it ends, instead of being delivered.
-void drop_cut_message(Pending_input& pending) {
-  if (!pending.incomplete) return;
-  pending.tail.clear();
-  pending.dropping = true;
-}
+Read_result read_block(int fd, io::Io_wrapper_interface& io, Connection_state& state, bool dropped = false);
 
 /// Whether input waits on `fd` now; a signal does not end the look.
 bool input_waits(int fd, io::Io_wrapper_interface& io) {
@@ -129,31 +110,21 @@ bool input_waits(int fd, io::Io_wrapper_interface& io) {
   }
 }
 
-/// Drops, on a socket whose reply was given up on, all input that waits and the rest of a
-/// message that it cut, so that none of it is taken for the answer to the next request.
-void discard_stale_input(int fd) {
-  {
-    std::lock_guard<std::mutex> lock{m_mux};
-    auto it = find_pending(fd);
-    if (it == pending_inputs().end() || !it->second.stale) return;
-    drop_cut_message(it->second);
-  }
-  io::Io_wrapper io;
+/// Reads and drops the input that waits before a request: none of it answers the request.
+/// A message cut in the middle whose rest is still to come could not be told from the
+/// answer, and so loses the connection.
+void drop_waiting_input(int fd, io::Io_wrapper_interface& io, Connection_state& state) {
   while (input_waits(fd, io)) {
     try {
-      if (read_available(fd, io).closed) return;
+      if (read_block(fd, io, state, /*dropped=*/true).closed) return;  // the request meets the closed peer
     } catch (std::exception const&) {
       return;  // the request that follows meets the failure itself
     }
-    std::lock_guard<std::mutex> lock{m_mux};
-    auto it = find_pending(fd);
-    if (it != pending_inputs().end()) drop_cut_message(it->second);
   }
-}
-
-void mark_stale(int fd) {
-  std::lock_guard<std::mutex> lock{m_mux};
-  pending_entry(fd).stale = true;
+  if (state.incomplete) {
+    state.lost = true;
+    throw Execution_manager_internal_error{"exchange: a message of an earlier answer is still arriving"};
+  }
 }
 
 /// Waits until `fd` has input, within `deadline` (none when `timeout_ms` is negative); a
@@ -193,9 +164,9 @@ std::int64_t send_with(int fd, std::string const& message, io::Io_wrapper_interf
   return sent;
 }
 
-/// One read of at most one block, split into messages. `ended_dropped` tells that the
-/// block ended a message that was being dropped.
-Read_result read_block(int fd, io::Io_wrapper_interface& io, bool& ended_dropped) {
+/// One read of at most one block, split into messages, continuing what `state` keeps. A
+/// message joined across reads is shown on standard output, unless it is `dropped`.
+Read_result read_block(int fd, io::Io_wrapper_interface& io, Connection_state& state, bool dropped) {
   std::array<char, kReadBufferSize> block{};
   std::int64_t const count = io.do_read(fd, block.data(), block.size());
   if (count < 0) {
@@ -209,51 +180,48 @@ Read_result read_block(int fd, io::Io_wrapper_interface& io, bool& ended_dropped
   }
   char const* begin = block.data();
   char const* end = begin + count;
-
-  std::lock_guard<std::mutex> lock{m_mux};
-  auto pending = find_pending(fd);
-  if (pending != pending_inputs().end() && pending->second.incomplete) {
+  bool const only_nul = std::all_of(begin, end, [](char c) { return c == '\0'; });
+  if (state.ended_without_nul && *begin == '\0') ++begin;  // the NUL of a message already ended
+  state.ended_without_nul = false;
+  if (state.incomplete) {
     // Only a NUL ends a message that an earlier read cut, however short the reads.
-    Pending_input& entry = pending->second;
     char const* nul = std::find(begin, end, '\0');
-    if (!entry.dropping && entry.tail.size() + static_cast<std::size_t>(nul - begin) > kMaxPendingMessage) {
-      if (nul == end) {
-        drop_cut_message(entry);  // the rest of the message, up to its NUL, goes with it
-      } else {
-        entry.tail.clear();
-        entry.incomplete = false;
-        forget_if_idle(pending);
-      }
+    if (!state.dropping && state.tail.size() + static_cast<std::size_t>(nul - begin) > kMaxPendingMessage) {
+      state.tail.clear();
+      state.incomplete = nul == end;
+      state.dropping = state.incomplete;  // the rest of the message, up to its NUL, goes with it
+      state.lost = true;                  // and no answer can be told apart from it
       throw Execution_manager_internal_error{"read_messages: message longer than 1 MiB"};
     }
-    if (!entry.dropping) entry.tail.append(begin, nul);
+    if (!state.dropping) state.tail.append(begin, nul);
     if (nul == end) {
       result.incomplete = true;
       return result;
     }
-    if (entry.dropping) {
-      ended_dropped = true;
-    } else {
-      std::cout << "Complete msg: " << entry.tail << '\n' << std::flush;
-      result.messages.push_back(std::move(entry.tail));
+    if (!state.dropping && !dropped) {
+      std::cout << "Complete msg: " << state.tail << '\n' << std::flush;
+      result.messages.push_back(std::move(state.tail));
     }
-    entry.tail.clear();
-    entry.incomplete = false;
-    entry.dropping = false;
-    forget_if_idle(pending);
+    state.tail.clear();
+    state.incomplete = false;
+    state.dropping = false;
     begin = nul + 1;
   }
-  if (static_cast<std::size_t>(count) == block.size() && block.back() != '\0') {
-    // A full read may have cut its last message: keep its start for the next read.
-    auto const last_nul = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), '\0');
-    char const* tail_begin = last_nul.base();
-    Pending_input& entry = pending_entry(fd);
-    entry.tail.assign(tail_begin, end);
-    entry.incomplete = true;
-    result.incomplete = true;
-    end = tail_begin;
+  if (begin < end && end[-1] != '\0') {
+    if (static_cast<std::size_t>(count) == block.size()) {
+      // A full read may have cut its last message: keep its start for the next read.
+      auto const last_nul = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), '\0');
+      char const* tail_begin = last_nul.base();
+      state.tail.assign(tail_begin, end);
+      state.incomplete = true;
+      result.incomplete = true;
+      end = tail_begin;
+    } else {
+      state.ended_without_nul = true;  // a short read ends its last message
+    }
   }
   split_messages(begin, end, result.messages);
+  result.only_nul = only_nul && begin == block.data();
   return result;
 }
 
@@ -282,9 +250,15 @@ std::string construct_full_filename(std::string const& default_dir, std::string 
 }
 
 int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io) {
+  return connect_client_socket(socket_name, std::move(io), kConnectTimeoutMs);
+}
+
+int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io,
+                          int timeout_ms) {
   if (!io) io = std::make_unique<io::Io_wrapper>();
   std::string const path = construct_full_filename(get_em_socket_path(), socket_name, "TALV_ORVA_EM_SOCKET_DIR");
-  return detail::connect_nonblocking_socket<File_cleanup, Execution_manager_config_error>(path, Wrapped_calls{*io});
+  return detail::connect_nonblocking_socket<File_cleanup, Execution_manager_config_error>(path, Wrapped_calls{*io},
+                                                                                          timeout_ms);
 }
 
 std::int64_t send_message(int fd, std::string const& message, std::unique_ptr<io::Io_wrapper_interface> io) {
@@ -322,60 +296,73 @@ void wait_for_input_available(int fd, int timeout_ms, std::string const& what) {
 
 std::vector<std::string> read_messages(int fd, std::unique_ptr<io::Io_wrapper_interface> io) {
   if (!io) io = std::make_unique<io::Io_wrapper>();
-  return read_available(fd, *io).messages;
+  Connection_state state;
+  {
+    std::lock_guard<std::mutex> lock{m_mux};
+    state = kept_state(fd);
+  }
+  // The read itself runs unlocked; a caller that shares the socket between threads
+  // serialises its reads anyway, or their messages would interleave.
+  Read_result result;
+  try {
+    result = read_block(fd, *io, state);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock{m_mux};
+    kept_state(fd) = std::move(state);
+    throw;
+  }
+  std::lock_guard<std::mutex> lock{m_mux};
+  kept_state(fd) = std::move(state);
+  return std::move(result.messages);
 }
 
-Read_result read_available(int fd, io::Io_wrapper_interface& io) {
-  bool ended_dropped = false;
-  return read_block(fd, io, ended_dropped);
+Read_result read_available(int fd, io::Io_wrapper_interface& io, Connection_state& state) {
+  return read_block(fd, io, state);
 }
 
 Read_result exchange_messages(int fd, std::string const& request, int timeout_ms,
                               std::unique_ptr<io::Io_wrapper_interface> send_io,
-                              std::unique_ptr<io::Io_wrapper_interface> read_io) {
-  discard_stale_input(fd);
+                              std::unique_ptr<io::Io_wrapper_interface> read_io, Connection_state& state) {
+  if (state.lost) throw Execution_manager_internal_error{"exchange: the connection to the execution manager is lost"};
   io::Io_wrapper default_io;
+  drop_waiting_input(fd, default_io, state);
+  io::Io_wrapper_interface& reader = read_io ? *read_io : default_io;
   try {
     send_with(fd, request, send_io ? *send_io : default_io);
-  } catch (Execution_manager_internal_error const&) {
-    mark_stale(fd);  // a short send: the manager may still answer what it got
-    throw;
-  }
-  io::Io_wrapper_interface& reader = read_io ? *read_io : default_io;
-  auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{std::max(timeout_ms, 0)};
-  Read_result replies;
-  try {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{std::max(timeout_ms, 0)};
+    Read_result replies;
     while (true) {
       try {
         wait_within(fd, timeout_ms, deadline, default_io);
       } catch (Execution_manager_timeout_error const&) {
-        if (!replies.messages.empty()) {
-          mark_stale(fd);
-          return replies;
-        }
-        throw;
+        if (replies.messages.empty()) throw;
+        state.lost = true;  // the end of a later message is still to come
+        return replies;
       }
-      bool ended_dropped = false;
-      Read_result read = read_block(fd, reader, ended_dropped);
-      bool const nothing_but_nul = read.messages.empty() && !read.incomplete && !read.closed && !ended_dropped;
+      Read_result read = read_block(fd, reader, state);
       std::move(read.messages.begin(), read.messages.end(), std::back_inserter(replies.messages));
       replies.closed = read.closed;
       replies.incomplete = read.incomplete;
-      if (replies.closed || nothing_but_nul || (!replies.messages.empty() && !replies.incomplete)) return replies;
+      replies.only_nul = read.only_nul && replies.messages.empty();
+      if (replies.closed) state.lost = true;
+      if (replies.closed || replies.only_nul || (!replies.messages.empty() && !replies.incomplete)) return replies;
     }
   } catch (...) {
-    mark_stale(fd);
+    // A cut or failed send, a time-out, a failed read: whatever comes later cannot be paired.
+    state.lost = true;
     throw;
   }
 }
 
-void abandon_replies(int fd) { mark_stale(fd); }
+void shut_down_if_lost(int fd, Connection_state const& state) noexcept {
+  if (state.lost && fd >= 0) static_cast<void>(::shutdown(fd, SHUT_RDWR));
+}
 
 void close_client_socket(int fd) noexcept {
   if (fd < 0) return;
   {
     std::lock_guard<std::mutex> lock{m_mux};
-    pending_inputs().erase(fd);
+    kept_states().erase(fd);
   }
   static_cast<void>(::close(fd));
 }
