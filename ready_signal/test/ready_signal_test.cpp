@@ -87,4 +87,14 @@ TEST(Ready_signal_text, NamesTheUnusableDirectory) {
   EXPECT_EQ(tovo::kiv::startup::construct_full_filename("/d", "s", "X_DIR"), "/d/s");
 }
 
+TEST_F(Ready_signal, GivesUpOnAManagerThatNeverTakesTheConnection) {
+  ::setenv("TALV_ORVA_EM_PROCESS_NAME", "demo_app", 1);
+  listener.reset();
+  ::unlink((dir.path() + "/execution_client.0.sock").c_str());
+  em_test::Stalled_listener const stalled = em_test::stalled_listener_at(dir.path() + "/execution_client.0.sock");
+  kiv_report_ready();  // returns: the manager is as good as absent
+  pollfd entry{stalled.listener.get(), POLLIN, 0};
+  EXPECT_EQ(::poll(&entry, 1, 0), 1);  // only the connection that waited before is queued
+}
+
 }  // namespace

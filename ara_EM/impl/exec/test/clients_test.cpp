@@ -6,14 +6,19 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <cerrno>
 #include <cstring>
+#include <future>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "ara/exec/em_errors.h"
 #include "ara/exec/execution_client.h"
 #include "ara/exec/function_group_state_notify.h"
 #include "ara/exec/process_state_notify.h"
 #include "ara/exec/recovery_action_client.h"
+#include "ara/exec/state_client.h"
 #include "ara/exec/suspension_notify_client.h"
 #include "exec_test_fixture.h"
 
@@ -175,6 +180,147 @@ TEST_F(Recovery_client, TakesAClosedConnectionAsAReset) {
   }};
   EXPECT_NO_THROW(client.reset_platform(5000));
   manager.join();
+}
+
+/// A manager that serves one connection of the recovery client at a time and lets a test
+/// say what happens between requests. Requests are taken as whole messages; the rest of a
+/// connection that the client drops is read to its end, and the next connection taken.
+class Recovery_manager {
+ public:
+  explicit Recovery_manager(em_test::Fd listener) : m_listener{std::move(listener)} {
+    m_peer = em_test::accept_one(m_listener);
+  }
+  /// The next request: "" when the client dropped the connection.
+  std::string request() { return em_test::read_message(m_peer.get()); }
+  void reply(std::string const& bytes) { em_test::write_all(m_peer.get(), bytes); }
+  void reply_taken(std::string const& bytes) { em_test::send_taken(m_peer.get(), bytes); }
+  /// Waits for the client's next bytes or for it to drop the connection; true for the latter.
+  bool dropped() {
+    char byte = 0;
+    return ::recv(m_peer.get(), &byte, 1, MSG_PEEK) == 0;
+  }
+  void take_next_connection() { m_peer = em_test::accept_one(m_listener); }
+
+ private:
+  em_test::Fd m_listener;
+  em_test::Fd m_peer;
+};
+
+using Pairing = Socket_dir_test;
+
+TEST_F(Pairing, NothingThatWaitedBeforeARequestAnswersIt) {
+  em_test::Fd listener = listen("recovery_action_client.0.sock");
+  Recovery_action_client client;
+  Recovery_manager manager{std::move(listener)};
+  std::promise<void> stray_sent;
+  std::thread serving{[&] {
+    EXPECT_EQ(manager.request(), "2000\nA\n");
+    manager.reply_taken(nul_joined({"100\n"}));
+    manager.reply(nul_joined({"0\na stray error\n"}));
+    stray_sent.set_value();
+    EXPECT_EQ(manager.request(), "2001\nB\n");
+    manager.reply(nul_joined({"100\n"}));
+  }};
+  EXPECT_NO_THROW(client.restart_instance("A"));
+  stray_sent.get_future().wait();
+  EXPECT_NO_THROW(client.stop_instance("B"));
+  serving.join();
+}
+
+TEST_F(Pairing, ANulThatFollowsAReplyEndedByItsReadBelongsToThatReply) {
+  em_test::Fd listener = listen("recovery_action_client.0.sock");
+  Recovery_action_client client;
+  Recovery_manager manager{std::move(listener)};
+  std::thread serving{[&] {
+    EXPECT_EQ(manager.request(), "2000\nA\n");
+    manager.reply_taken("100\n");  // its NUL comes with the next write
+    EXPECT_EQ(manager.request(), "2001\nB\n");
+    manager.reply_taken(em_test::bytes("\0"));
+    manager.reply(nul_joined({"100\n"}));
+  }};
+  EXPECT_NO_THROW(client.restart_instance("A"));
+  EXPECT_NO_THROW(client.stop_instance("B"));
+  serving.join();
+}
+
+TEST_F(Pairing, ACutRequestLosesTheConnection) {
+  em_test::Fd listener = listen("recovery_action_client.0.sock");
+  Recovery_action_client client;
+  Recovery_manager manager{std::move(listener)};
+  std::thread serving{[&] {
+    // Read slowly, a byte at a time: the long request cannot go out in one send.
+    for (std::string request = manager.request(); request != "2001\nB\n"; request = manager.request()) {
+      if (request.empty()) {
+        manager.take_next_connection();
+      } else if (request.find("2001\nB\n") != std::string::npos) {
+        manager.reply(nul_joined({"2\n"}));  // the rest of the cut request glued to the next one
+        return;
+      }
+    }
+    manager.reply(nul_joined({"100\n"}));
+  }};
+  EXPECT_THROW(client.restart_instance(std::string(2U << 20U, 'G')), Execution_manager_internal_error);
+  EXPECT_NO_THROW(client.stop_instance("B"));
+  serving.join();
+}
+
+TEST_F(Pairing, AReplyThatComesAfterItsTimeOutAnswersNothing) {
+  em_test::Fd listener = listen("recovery_action_client.0.sock");
+  Recovery_action_client client;
+  Recovery_manager manager{std::move(listener)};
+  std::thread serving{[&] {
+    EXPECT_EQ(manager.request(), "2000\nA\n");
+    if (manager.dropped()) {  // the time-out ended the connection
+      manager.take_next_connection();
+      EXPECT_EQ(manager.request(), "2001\nB\n");
+    } else {  // the next request came on the same connection: answer the first one late
+      EXPECT_EQ(manager.request(), "2001\nB\n");
+      manager.reply_taken(nul_joined({"6\n"}));
+    }
+    manager.reply(nul_joined({"100\n"}));
+  }};
+  EXPECT_THROW(client.restart_instance("A"), Execution_manager_timeout_error);
+  EXPECT_NO_THROW(client.stop_instance("B"));
+  serving.join();
+}
+
+TEST_F(Pairing, AManagerThatNeverTakesTheConnectionStopsNoConstructorForLong) {
+  std::vector<em_test::Stalled_listener> stalled;
+  for (char const* name : {"execution_client.0.sock", "recovery_action_client.0.sock",
+                           "process_notification_client.0.sock", "state_client.0.sock", "handshake_client.0.sock"}) {
+    stalled.push_back(em_test::stalled_listener_at(dir.path() + "/" + name));
+  }
+  auto const refused = [](auto make) {
+    return std::async(std::launch::async, [make] {
+      try {
+        make();
+      } catch (std::system_error const& e) {
+        return e.code().value();
+      }
+      return 0;
+    });
+  };
+  auto execution = refused([] { ExecutionClient{}; });
+  auto recovery = refused([] { Recovery_action_client{}; });
+  auto notification = refused([] { Process_state_notify{}; });
+  auto suspension = std::async(std::launch::async, [] {
+    Suspension_notify_client client;  // a failure to connect is logged, not thrown
+    return client.supervision_deactivation();
+  });
+#if ORVA_TEST_FLAVOUR == 2011
+  auto state = std::async(std::launch::async, [] {
+    StateClient client;  // never throws: its requests give the failure
+    return client.GetFunctionGroups().GetResult().Error().Value();
+  });
+  EXPECT_EQ(state.get(), 3);  // kCommunicationError
+#else
+  auto state = refused([] { StateClient{}; });
+  EXPECT_EQ(state.get(), EAGAIN);
+#endif
+  EXPECT_EQ(execution.get(), EAGAIN);
+  EXPECT_EQ(recovery.get(), EAGAIN);
+  EXPECT_EQ(notification.get(), EAGAIN);
+  EXPECT_FALSE(suspension.get());
 }
 
 using Suspension_client = Socket_dir_test;

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ara/exec/exec_error_domain.h"
@@ -46,6 +47,37 @@ TEST_F(Report_state, ASocketFailureIsACommunicationError) {
   auto const result = client.ReportExecutionState(ExecutionState::kTerminating);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.Error().Value(), 3);
+}
+
+TEST_F(Report_state, AnAcknowledgedHelloIsNoAnswerToTheFirstReport) {
+  em_test::Fd listener = listen("execution_client.0.sock");
+  ExecutionClient client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  EXPECT_EQ(em_test::read_message(peer.get()), "4000\ntest_app\n");
+  em_test::write_all(peer.get(), em_test::bytes("100\n\0"));  // waits for the client now
+  std::thread manager{[&peer] {
+    EXPECT_EQ(em_test::read_message(peer.get()), "4001\n7\n");
+    em_test::write_all(peer.get(), em_test::bytes("2\n\0"));
+    EXPECT_EQ(em_test::read_message(peer.get()), "4001\n0\n");
+    em_test::write_all(peer.get(), em_test::bytes("100\n\0"));
+  }};
+  auto const refused = client.ReportExecutionState(static_cast<ExecutionState>(7));
+  auto const taken = client.ReportExecutionState(ExecutionState::kRunning);
+  manager.join();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().Value(), 2);  // kInvalidArguments
+  EXPECT_TRUE(taken);
+}
+
+TEST_F(Report_state, ATimedOutReportIsFollowedByANewConnectionThatSaysHelloFirst) {
+  exec_test::Scripted_manager manager{listen("execution_client.0.sock"), {"", "", "", em_test::bytes("100\n\0")}};
+  {
+    ExecutionClient client;
+    EXPECT_EQ(client.ReportExecutionState(ExecutionState::kRunning).Error().Value(), 1);  // time-out
+    EXPECT_TRUE(client.ReportExecutionState(ExecutionState::kTerminating));
+  }
+  EXPECT_THAT(manager.finish(),
+              ::testing::ElementsAre("1:4000\ntest_app\n", "1:4001\n0\n", "2:4000\ntest_app\n", "2:4001\n1\n"));
 }
 
 TEST(Exec_error_domain, NamesItsCodes) {

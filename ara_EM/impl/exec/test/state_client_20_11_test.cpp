@@ -290,6 +290,42 @@ TEST_F(State_client, MapsErrorRepliesPerRequest) {
   }
 }
 
+TEST_F(State_client, ASuspendBesideAPostedRequestWaitsForItsTurn) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  StateClient client;
+  em_test::Fd peer = em_test::accept_one(listener);
+  std::thread manager{[&peer] {
+    auto const answer = [](std::string const& request) {
+      return request == "1111\n" ? em_test::bytes("1110\n1\n\0")
+                                 : "1102\nState" + request.substr(5, 1) + "\n0\n" + '\0';
+    };
+    for (int i = 0; i < 3; ++i) {
+      std::string const request = em_test::read_message(peer.get());
+      pollfd second{peer.get(), POLLIN, 0};
+      if (i == 0 && ::poll(&second, 1, 1000) == 1) {
+        // Two requests at once on one socket: either reader may take both answers.
+        std::string const other = em_test::read_message(peer.get());
+        em_test::write_all(peer.get(), answer(request) + answer(other));
+        ++i;
+        continue;
+      }
+      em_test::write_all(peer.get(), answer(request));
+    }
+  }};
+  FunctionGroup a{"A"};
+  FunctionGroup b{"B"};
+  auto first = client.GetState(a);
+  bool const suspended = client.suspend_system();
+  auto const a_state = first.GetResult();
+  auto const b_state = client.GetState(b).GetResult();
+  manager.join();
+  EXPECT_TRUE(suspended);
+  ASSERT_TRUE(a_state);
+  EXPECT_EQ(a_state.Value().state, "StateA");
+  ASSERT_TRUE(b_state);
+  EXPECT_EQ(b_state.Value().state, "StateB");
+}
+
 TEST_F(State_client, ARefusedReplyLeavesNothingForTheNextRequest) {
   exec_test::Scripted_manager manager{
       listen("state_client.0.sock"),

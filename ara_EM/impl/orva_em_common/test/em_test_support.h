@@ -46,6 +46,25 @@ inline Fd listen_at(std::string const& path) {
   return fd;
 }
 
+/// A listener at `path` whose queue is full: it never accepts, and one connection already
+/// waits in its queue, so that a further connect waits for room.
+struct Stalled_listener {
+  Fd listener;
+  Fd waiting;
+};
+inline Stalled_listener stalled_listener_at(std::string const& path) {
+  Stalled_listener stalled{Fd{::socket(AF_UNIX, SOCK_STREAM, 0)}, Fd{::socket(AF_UNIX, SOCK_STREAM, 0)}};
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+  auto const* raw = reinterpret_cast<sockaddr*>(&address);
+  if (::bind(stalled.listener.get(), raw, sizeof(address)) != 0 || ::listen(stalled.listener.get(), 0) != 0 ||
+      ::connect(stalled.waiting.get(), raw, sizeof(address)) != 0) {
+    throw std::runtime_error{"cannot stall a listener at " + path};
+  }
+  return stalled;
+}
+
 inline Fd accept_one(Fd const& listener) { return Fd{::accept(listener.get(), nullptr, nullptr)}; }
 
 /// A connected pair: first for the code under test, second for the raw peer.
@@ -70,6 +89,12 @@ inline void wait_taken(int fd) {
   int pending = 0;
   while (::ioctl(fd, SIOCOUTQ, &pending) == 0 && pending > 0)
     std::this_thread::yield();
+}
+
+/// Sends `bytes` and returns once the other end has read them.
+inline void send_taken(int fd, std::string const& bytes) {
+  write_all(fd, bytes);
+  wait_taken(fd);
 }
 
 /// Blocks until one NUL-terminated message has arrived; returns it without the NUL, or
