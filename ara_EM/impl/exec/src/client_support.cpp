@@ -1,6 +1,7 @@
 #include "ara/exec/client_support.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 #include "ara/exec/em_errors.h"
@@ -15,12 +16,31 @@ ara::log::Logger& get_client_logger() {
   return logger;
 }
 
-void old_socket_dir_var_check() {
-  if (std::getenv("TALV_ORVA_EM_SOCKET_DIR") != nullptr) return;
+namespace {
+
+/// Copies the deprecated socket directory into the current variable; true when it did.
+bool copy_old_socket_dir() {
+  if (std::getenv("TALV_ORVA_EM_SOCKET_DIR") != nullptr) return false;
   char const* old_dir = std::getenv("SOCKET_DIR");
-  if (old_dir == nullptr) return;
-  log_warn("Depricated environment variable SOCKET_DIR is used. Please update to TALV_ORVA_EM_SOCKET_DIR");
-  static_cast<void>(::setenv("TALV_ORVA_EM_SOCKET_DIR", old_dir, 1));
+  return old_dir != nullptr && ::setenv("TALV_ORVA_EM_SOCKET_DIR", old_dir, 1) == 0;
+}
+
+/// The environment is copied while the library loads, before any thread of the process can
+/// read it: setenv beside a getenv of another thread is undefined.
+bool copied_at_load = false;
+[[gnu::constructor]] void copy_old_socket_dir_at_load() { copied_at_load = copy_old_socket_dir(); }
+
+}  // namespace
+
+void old_socket_dir_var_check() {
+  static std::once_flag checked;
+  std::call_once(checked, [] {
+    // A deprecated variable that the application set after the library was loaded is
+    // copied here, once: the application changed its environment while running already.
+    if (copied_at_load || copy_old_socket_dir()) {
+      log_warn("Depricated environment variable SOCKET_DIR is used. Please update to TALV_ORVA_EM_SOCKET_DIR");
+    }
+  });
 }
 
 detail::Connection_ptr connect_logged(char const* socket_name, char const* prefix,

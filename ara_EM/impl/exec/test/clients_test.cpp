@@ -38,6 +38,11 @@ std::string nul_joined(std::initializer_list<char const*> messages) {
 
 using Execution_client = Socket_dir_test;
 
+/// The socket-directory variables as the process found them after its libraries loaded.
+std::string const socket_dir_at_start =
+    std::getenv("TALV_ORVA_EM_SOCKET_DIR") ? std::getenv("TALV_ORVA_EM_SOCKET_DIR") : "";
+std::string const old_socket_dir_at_start = std::getenv("SOCKET_DIR") ? std::getenv("SOCKET_DIR") : "";
+
 TEST_F(Execution_client, IntroducesTheProcessByName) {
   em_test::Fd listener = listen("execution_client.0.sock");
   { ExecutionClient client; }
@@ -75,6 +80,14 @@ TEST_F(Execution_client, TakesTheDeprecatedSocketDirectory) {
   EXPECT_STREQ(std::getenv("TALV_ORVA_EM_SOCKET_DIR"), old_dir.path().c_str());
 }
 
+TEST_F(Execution_client, CopiesTheDeprecatedSocketDirectoryBeforeAnyThreadRuns) {
+  ::unsetenv("TALV_ORVA_EM_SOCKET_DIR");
+  ::setenv("SOCKET_DIR", dir.path().c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, which loads the library anew
+  EXPECT_EXIT(std::_Exit(!old_socket_dir_at_start.empty() && socket_dir_at_start == old_socket_dir_at_start ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
+}
+
 using Notification_clients = Socket_dir_test;
 
 TEST_F(Notification_clients, SendSubscriptionsAsIdAndName) {
@@ -100,6 +113,22 @@ TEST_F(Notification_clients, SendSubscriptionsAsIdAndName) {
                                                                      "3003\napp\0"
                                                                      "3004\n\0"
                                                                      "3001\n\0"));
+}
+
+TEST_F(Notification_clients, DeliverWhatCameBeforeTheManagerClosed) {
+  em_test::Fd processes = listen("process_notification_client.0.sock");
+  Process_state_notify client;
+  em_test::Fd peer = em_test::accept_one(processes);
+  em_test::write_all(peer.get(), nul_joined({"3002\napp\n1\n2\n3\n4\n5\n6\nRunning\n"}));
+  peer.reset();
+  std::vector<std::string> taken;
+  try {
+    while (client.wait_for_event())
+      taken.push_back(client.get_event().application_id);
+  } catch (Execution_manager_internal_error const& e) {
+    EXPECT_STREQ(e.what(), "poll() returned POLLHUP");
+  }
+  EXPECT_THAT(taken, ElementsAre("app"));
 }
 
 TEST_F(Notification_clients, QueueEveryReadableNotificationOfARead) {

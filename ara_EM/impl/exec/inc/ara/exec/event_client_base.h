@@ -2,7 +2,9 @@
 /// The root of the notification clients: a connection on which the execution manager sends
 /// notifications unsolicited, and a queue of those received but not yet taken. Wait on
 /// get_fd() with your own event loop, or with wait_for_event, then take events with
-/// get_event. Calls on one object must not overlap.
+/// get_event. Calls on one object must not overlap. A subscription request that goes out
+/// only in part shuts the connection down (the manager would read the rest glued to the
+/// next request): every later call fails, and get_fd() stays valid until destruction.
 
 #include "tovo/core/flavour.h"
 

@@ -2,11 +2,15 @@
 /// ara::exec::ExecutionClient: tells the execution manager that this process exists and in
 /// which execution state it is. The constructor connects to "execution_client.0.sock" and
 /// introduces the process by the name in "TALV_ORVA_EM_PROCESS_NAME" (or the deprecated
-/// "APP_INSTANCE_ID"); it throws when that fails, and never leaks the socket. The object
-/// owns its connection until it is destroyed; there is no reconnection.
+/// "APP_INSTANCE_ID"); it throws when that fails, and never leaks the socket. Connecting
+/// waits at most 10 s for a manager that does not take the connection (then
+/// std::system_error, EAGAIN).
 ///
-/// Calls of ReportExecutionState on one object must not overlap; separate objects are
-/// independent.
+/// A report takes only the answer that came after it was sent: what waited before is
+/// dropped. A report whose answer cannot be paired with it any more (a time-out, a cut
+/// send, a reply that answers nothing) ends the connection; the next report connects again
+/// and says hello first, as a new connection must. Reports on one object run one at a time,
+/// whichever thread makes them; separate objects are independent.
 
 #include <cstdint>
 #include <memory>
@@ -57,7 +61,9 @@ ORVA_FLAVOUR_NAMESPACE {
     /// Reports `state` and waits up to 10 s for the acknowledgement. A manager that closes
     /// the connection at that moment counts as done. Errors of the "Exec" domain:
     /// kInvalidArguments when the manager rejects the state, kCommunicationError when the
-    /// socket fails, kGeneralError for everything else (time-out, error replies).
+    /// socket fails, kGeneralError for everything else (time-out, error replies). A reply
+    /// whose identifier is no number (such as "abc") fails as a stream does, with
+    /// std::ios_base::failure, a std::system_error: it gives kCommunicationError too.
     tovo::core::Result<void, tovo::core::Error_code> ReportExecutionState(ExecutionState state) const override;
 #else
     /// Sends `state` without waiting for an answer; kGeneralError when it cannot be sent.

@@ -1,7 +1,10 @@
 #pragma once
 /// Recovery actions, over "recovery_action_client.0.sock": restart or stop a process
 /// instance, reset the platform. Each call blocks its caller for its exchange and throws
-/// the exchange's exceptions (exchange.h); calls on one object must not overlap.
+/// the exchange's exceptions (exchange.h). Calls on one object run one at a time, whichever
+/// thread makes them, and each takes only the answer that came after its request. A call
+/// whose answer cannot be paired with it any more (a time-out, a cut request, a reply that
+/// answers nothing asked) ends the connection, and the next call connects again.
 
 #include <memory>
 #include <string>
@@ -29,7 +32,8 @@ ORVA_FLAVOUR_NAMESPACE {
 
   class Recovery_action_client : public Recovery_action_client_interface {
    public:
-    /// Connects; a failed connection throws (std::system_error is logged first).
+    /// Connects, waiting at most 10 s for the manager to take the connection; a failed
+    /// connection throws (std::system_error is logged first).
     Recovery_action_client();
     ~Recovery_action_client() override;
     Recovery_action_client(Recovery_action_client const&) = delete;
@@ -41,8 +45,9 @@ ORVA_FLAVOUR_NAMESPACE {
     /// Execution_manager_closed_error.
     void restart_instance(std::string const& instance) override;
     void stop_instance(std::string const& instance) override;
-    /// Waits up to `timeout_ms` for the acknowledgement; a manager that closes the
-    /// connection meanwhile counts as done, since it may be resetting.
+    /// Waits up to `timeout_ms` for the acknowledgement; a negative `timeout_ms` waits
+    /// without limit. A manager that closes the connection meanwhile counts as done, since
+    /// it may be resetting.
     void reset_platform(int timeout_ms) override;
 
    private:

@@ -4,15 +4,22 @@
 ///
 /// 20-11: every request except suspend_system returns a Future at once; the exchange runs
 /// later on the library's one worker thread, which runs the requests of all clients of the
-/// process one at a time, in posting order. Requests may be made from any thread. A request
-/// that outlives its client still finds the connection, which closes with its last user.
-/// A failed connection is logged once and then answered by every request with its error.
+/// process one at a time, in posting order. Requests may be made from any thread;
+/// suspend_system runs on the caller's thread but waits until the exchange of a posted
+/// request on the same connection is done. A request that outlives its client still finds
+/// the connection, which closes with its last user. A failed connection (also one that the
+/// manager does not take within 10 s) is logged once and then answered by every request
+/// with its error.
+///
+/// Both: each request takes only the answer that came after it was sent. A request whose
+/// answer cannot be paired with it any more (a time-out, a cut request, a reply that answers
+/// nothing asked) ends the connection, and the next request connects again.
 /// A name that holds white space between other characters would be read by the manager as
 /// other fields: such a request sends nothing and fails with kInvalidArguments.
 ///
 /// 19-03: every request runs on the caller's thread, blocks for up to 10 s, fills the
-/// caller's out-parameters and returns kSuccess or kGeneralError. Calls on one object must
-/// not overlap.
+/// caller's out-parameters and returns kSuccess or kGeneralError. Calls on one object run
+/// one at a time, whichever thread makes them.
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,9 @@
 #pragma once
 /// The supervision hand-shake around a suspend, over "handshake_client.0.sock". A failed
-/// connection is logged, not thrown; the operations of such a client then fail, log and
-/// return false. Calls on one object must not overlap.
+/// connection (also one that the manager does not take within 10 s) is logged, not thrown;
+/// the operations of such a client then fail, log and return false. Calls on one object run
+/// one at a time and take only the answer that came after their request; one whose answer
+/// cannot be paired with it any more ends the connection, and the next call connects again.
 
 #include <memory>
 
