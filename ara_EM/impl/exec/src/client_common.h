@@ -55,6 +55,8 @@ class Client_connection {
   }
 
  private:
+  /// A new connection that has had its greeting.
+  int open() const;
   void reconnect();
   void end_lost() noexcept;
 

@@ -58,10 +58,15 @@ namespace detail {
 
 Client_connection::Client_connection(std::string socket_name, std::string greeting, After_loss after_loss)
     : m_socket_name{std::move(socket_name)}, m_greeting{std::move(greeting)}, m_after_loss{after_loss} {
+  m_fd = open();
+}
+
+int Client_connection::open() const {
   File_cleanup socket{connect_client_socket(m_socket_name, nullptr)};
   if (!m_greeting.empty()) send_message(socket.fd, m_greeting, nullptr);
-  m_fd = socket.fd;
+  int const fd = socket.fd;
   socket.fd = -1;
+  return fd;
 }
 
 Client_connection::~Client_connection() { close_client_socket(m_fd); }
@@ -73,10 +78,7 @@ void Client_connection::reconnect() {
   }
   close_client_socket(m_fd);
   m_fd = -1;
-  File_cleanup socket{connect_client_socket(m_socket_name, nullptr)};
-  if (!m_greeting.empty()) send_message(socket.fd, m_greeting, nullptr);
-  m_fd = socket.fd;
-  socket.fd = -1;
+  m_fd = open();
   m_state = Connection_state{};
 }
 

@@ -1,6 +1,7 @@
 #include "ara/exec/transport.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,21 +101,18 @@ int remaining_ms(int timeout_ms, std::chrono::steady_clock::time_point deadline)
 
 Read_result read_block(int fd, io::Io_wrapper_interface& io, Connection_state& state, bool dropped = false);
 
-/// Whether input waits on `fd` now; a signal does not end the look.
-bool input_waits(int fd, io::Io_wrapper_interface& io) {
-  while (true) {
-    pollfd entry{fd, POLLIN, 0};
-    int const result = io.do_poll(&entry, 1, 0);
-    if (result < 0 && io.get_errno() == EINTR) continue;
-    return result > 0 && (entry.revents & POLLIN) != 0;
-  }
+/// Whether bytes wait on `fd` now, unread; the end of the stream is none. One cheap call:
+/// it runs before every request.
+bool input_waits(int fd) {
+  int waiting = 0;
+  return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 /// Reads and drops the input that waits before a request: none of it answers the request.
 /// A message cut in the middle whose rest is still to come could not be told from the
 /// answer, and so loses the connection.
 void drop_waiting_input(int fd, io::Io_wrapper_interface& io, Connection_state& state) {
-  while (input_waits(fd, io)) {
+  while (input_waits(fd)) {
     try {
       if (read_block(fd, io, state, /*dropped=*/true).closed) return;  // the request meets the closed peer
     } catch (std::exception const&) {
@@ -167,7 +165,8 @@ std::int64_t send_with(int fd, std::string const& message, io::Io_wrapper_interf
 /// One read of at most one block, split into messages, continuing what `state` keeps. A
 /// message joined across reads is shown on standard output, unless it is `dropped`.
 Read_result read_block(int fd, io::Io_wrapper_interface& io, Connection_state& state, bool dropped) {
-  std::array<char, kReadBufferSize> block{};
+  std::array<char, kReadBufferSize>
+      block;  // NOLINT(cppcoreguidelines-pro-type-member-init): only the bytes read are used
   std::int64_t const count = io.do_read(fd, block.data(), block.size());
   if (count < 0) {
     int const error = io.get_errno();
