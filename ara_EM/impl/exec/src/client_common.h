@@ -46,12 +46,13 @@ class Client_connection {
   auto exchange(Exchange&& exchange) -> decltype(exchange(0, std::declval<Connection_state&>())) {
     std::lock_guard<std::mutex> lock{m_mutex};
     if (m_state.lost) reconnect();
-    try {
-      return std::forward<Exchange>(exchange)(m_fd, m_state);
-    } catch (...) {
-      if (m_state.lost) end_lost();
-      throw;
-    }
+    struct Ends_if_lost {
+      Client_connection& connection;
+      ~Ends_if_lost() {
+        if (connection.m_state.lost) connection.end_lost();
+      }
+    } const ends_if_lost{*this};  // also after a success that lost the pairing (a closed peer)
+    return std::forward<Exchange>(exchange)(m_fd, m_state);
   }
 
  private:
