@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -85,13 +84,8 @@ TEST_F(Execution_client, CopiesTheDeprecatedSocketDirectoryBeforeAnyThreadRuns) 
   ::unsetenv("TALV_ORVA_EM_SOCKET_DIR");
   ::setenv("SOCKET_DIR", dir.path().c_str(), 1);
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, which loads the library anew
-  auto const child = [this] {
-    // The child ends without destructors: it takes away its own fixture's folder first.
-    std::error_code ignored;
-    std::filesystem::remove_all(dir.path(), ignored);
-    std::_Exit(!old_socket_dir_at_start.empty() && socket_dir_at_start == old_socket_dir_at_start ? 0 : 1);
-  };
-  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(exit_child(!old_socket_dir_at_start.empty() && socket_dir_at_start == old_socket_dir_at_start ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
 }
 
 using Notification_clients = Socket_dir_test;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -26,6 +28,15 @@ class Socket_dir_test : public ::testing::Test {
 
   /// A raw listener in place of the manager's socket `name`.
   em_test::Fd listen(std::string const& name) { return em_test::listen_at(dir.path() + "/" + name); }
+
+  /// Ends the child of a death test in the "threadsafe" style with `code`. That child runs
+  /// the test again in a program of its own and makes a folder of its own, which no
+  /// destructor takes away when it exits: it goes here first.
+  [[noreturn]] void exit_child(int code) const {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir.path(), ignored);
+    std::exit(code);
+  }
 
   em_test::Temp_dir dir;
 };
