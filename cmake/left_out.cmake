@@ -13,6 +13,7 @@ orva_leave_out(CONFIG aarch64
         "State_client.ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain"
         "State_client.AChangeInProgressWhileTheProcessExitsIsDropped"
         "Execution_client.CopiesTheDeprecatedSocketDirectoryBeforeAnyThreadRuns"
+        "Execution_client.TakesTheDeprecatedSocketDirectory"
   REASON "their death tests start the test program again, which qemu-user cannot follow")
 
 orva_leave_out(CONFIG tsan TESTS "Interposers.UnscriptedPthreadCreateStartsNoThread"

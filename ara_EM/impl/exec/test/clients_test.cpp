@@ -72,12 +72,19 @@ TEST_F(Execution_client, FailsWithoutANameAndClosesTheSocket) {
 }
 
 TEST_F(Execution_client, TakesTheDeprecatedSocketDirectory) {
-  em_test::Temp_dir old_dir;
-  em_test::Fd listener = em_test::listen_at(old_dir.path() + "/execution_client.0.sock");
   ::unsetenv("TALV_ORVA_EM_SOCKET_DIR");
-  ::setenv("SOCKET_DIR", old_dir.path().c_str(), 1);
-  ExecutionClient client;
-  EXPECT_STREQ(std::getenv("TALV_ORVA_EM_SOCKET_DIR"), old_dir.path().c_str());
+  // The variable set after the library loaded is copied by the first check of the process
+  // only: a process of its own, in which no client was made before.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        em_test::Fd listener = listen("execution_client.0.sock");
+        ::setenv("SOCKET_DIR", dir.path().c_str(), 1);
+        ExecutionClient client;
+        char const* copied = std::getenv("TALV_ORVA_EM_SOCKET_DIR");
+        exit_child(copied != nullptr && dir.path() == copied ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Execution_client, CopiesTheDeprecatedSocketDirectoryBeforeAnyThreadRuns) {
