@@ -17,9 +17,10 @@ namespace detail {
 /// A client's connection to the execution manager, shared by the client and the tasks of
 /// its requests, and closed with its last owner. Its exchanges run one at a time, whichever
 /// thread starts them. An exchange that loses the pairing of requests and replies (a time-out,
-/// a cut request, a reply that answers nothing) ends the connection: a reconnecting one is
-/// closed at once, and the next exchange connects again and first sends the greeting that a
-/// new connection owes; any other is shut down, so that every later call fails.
+/// a cut request, a reply that answers nothing) shuts the connection down at once. A
+/// reconnecting one then connects again at the next exchange, under the same descriptor
+/// number, and first sends the greeting that a new connection owes; on any other every
+/// later call fails.
 class Client_connection {
  public:
   enum class After_loss : bool { fail, reconnect };
@@ -37,7 +38,8 @@ class Client_connection {
   /// Sends `greeting` now, and first on every new connection from now on.
   void greet(std::string greeting);
 
-  /// The descriptor, and what is kept of its input, for clients whose calls do not overlap.
+  /// The descriptor (the same number for the connection's whole life), and what is kept of its input, for clients whose
+  /// calls do not overlap.
   int fd() const noexcept { return m_fd; }
   Connection_state& input() noexcept { return m_state; }
 

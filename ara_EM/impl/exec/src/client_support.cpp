@@ -1,5 +1,7 @@
 #include "ara/exec/client_support.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -76,20 +78,19 @@ void Client_connection::reconnect() {
     m_state = Connection_state{};  // the transport fails on the ended socket by itself
     return;
   }
-  close_client_socket(m_fd);
-  m_fd = -1;
-  m_fd = open();
+  int const fresh = open();
+  // The new connection takes the number of the old one, so that a client's descriptor stays
+  // the same for the client's whole life.
+  if (m_fd < 0 || ::dup2(fresh, m_fd) < 0) {
+    close_client_socket(m_fd);
+    m_fd = fresh;
+  } else {
+    close_client_socket(fresh);
+  }
   m_state = Connection_state{};
 }
 
-void Client_connection::end_lost() noexcept {
-  if (m_after_loss == After_loss::reconnect && !m_socket_name.empty()) {
-    close_client_socket(m_fd);
-    m_fd = -1;
-  } else {
-    shut_down_if_lost(m_fd, m_state);
-  }
-}
+void Client_connection::end_lost() noexcept { shut_down_if_lost(m_fd, m_state); }
 
 void Client_connection::greet(std::string greeting) {
   send_on(*this, greeting);

@@ -24,6 +24,7 @@ ORVA_FLAVOUR_NAMESPACE {
         log_warn("Deprecated environment variable APP_INSTANCE_ID is used. Please update to TALV_ORVA_EM_PROCESS_NAME");
       }
       connection->greet(serialize(Message_application_hello{name}));
+      m_fd = connection->fd();
       m_connection = std::move(connection);
     } catch (std::system_error const& e) {
       log_error(std::string{"ExecutionClient error: "} + e.what());

@@ -89,9 +89,11 @@ ORVA_FLAVOUR_NAMESPACE {
 
   Function_group_state_notify::Function_group_state_notify()
       : m_connection{connect_logged("functiongroup_notification_client.0.sock",
-                                    "Function_group_state_notify error: ", kNoReconnection)} {}
+                                    "Function_group_state_notify error: ", kNoReconnection)} {
+    m_fd = m_connection->fd();
+  }
   Function_group_state_notify::~Function_group_state_notify() = default;
-  int Function_group_state_notify::get_fd() const { return m_connection->fd(); }
+  int Function_group_state_notify::get_fd() const { return m_fd; }
   bool Function_group_state_notify::is_event_waiting() { return wait(*m_connection, !m_events.empty(), 0); }
   bool Function_group_state_notify::wait_for_event(int timeout_ms) {
     return wait(*m_connection, !m_events.empty(), timeout_ms);
@@ -109,9 +111,11 @@ ORVA_FLAVOUR_NAMESPACE {
 
   Process_state_notify::Process_state_notify()
       : m_connection{
-            connect_logged("process_notification_client.0.sock", "Process_state_notify error: ", kNoReconnection)} {}
+            connect_logged("process_notification_client.0.sock", "Process_state_notify error: ", kNoReconnection)} {
+    m_fd = m_connection->fd();
+  }
   Process_state_notify::~Process_state_notify() = default;
-  int Process_state_notify::get_fd() const { return m_connection->fd(); }
+  int Process_state_notify::get_fd() const { return m_fd; }
   bool Process_state_notify::is_event_waiting() { return wait(*m_connection, !m_events.empty(), 0); }
   bool Process_state_notify::wait_for_event(int timeout_ms) {
     return wait(*m_connection, !m_events.empty(), timeout_ms);

@@ -34,7 +34,9 @@ ORVA_FLAVOUR_NAMESPACE {
 
   Recovery_action_client::Recovery_action_client()
       : m_connection{connect_logged("recovery_action_client.0.sock", "Recovery_action_client error: ",
-                                    detail::Client_connection::After_loss::reconnect)} {}
+                                    detail::Client_connection::After_loss::reconnect)} {
+    m_fd = m_connection->fd();
+  }
   Recovery_action_client::~Recovery_action_client() = default;
 
   void Recovery_action_client::restart_instance(std::string const& instance) {
@@ -54,7 +56,9 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   Suspension_notify_client::Suspension_notify_client()
-      : m_connection{connect_or_log("handshake_client.0.sock", "Suspension_notify_client error: ")} {}
+      : m_connection{connect_or_log("handshake_client.0.sock", "Suspension_notify_client error: ")} {
+    m_fd = m_connection->fd();
+  }
   Suspension_notify_client::~Suspension_notify_client() = default;
 
   bool Suspension_notify_client::supervision_deactivation() {

@@ -34,7 +34,9 @@ ORVA_FLAVOUR_NAMESPACE {
 
   StateClient::StateClient()
       : m_connection{connect_logged("state_client.0.sock",
-                                    "State Client error: ", detail::Client_connection::After_loss::reconnect)} {}
+                                    "State Client error: ", detail::Client_connection::After_loss::reconnect)} {
+    m_fd = m_connection->fd();
+  }
 
   StateClient::~StateClient() = default;
 

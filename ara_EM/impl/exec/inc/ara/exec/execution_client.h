@@ -71,6 +71,7 @@ ORVA_FLAVOUR_NAMESPACE {
 #endif
 
    private:
+    [[maybe_unused]] std::int32_t m_fd{-1};                   // the connection's descriptor; -1 in the mock
     std::shared_ptr<detail::Client_connection> m_connection;  // empty in the mock
   };
 

@@ -55,6 +55,7 @@ ORVA_FLAVOUR_NAMESPACE {
     Process_state_info get_event() override;
 
    private:
+    std::int32_t m_fd{-1};  // the connection's descriptor; -1 while there is none
     std::shared_ptr<detail::Client_connection> m_connection;
     std::deque<Process_state_info> m_events;
   };

@@ -6,6 +6,7 @@
 /// whose answer cannot be paired with it any more (a time-out, a cut request, a reply that
 /// answers nothing asked) ends the connection, and the next call connects again.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,7 @@ ORVA_FLAVOUR_NAMESPACE {
     void reset_platform(int timeout_ms) override;
 
    private:
+    std::int32_t m_fd{-1};  // the connection's descriptor; -1 while there is none
     std::shared_ptr<detail::Client_connection> m_connection;
   };
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -134,6 +134,7 @@ ORVA_FLAVOUR_NAMESPACE {
     StateReturnType GetFunctionGroupStates(std::string const& group, std::vector<std::string>& states) override;
 
    private:
+    std::int32_t m_fd{-1};  // the connection's descriptor
     std::shared_ptr<detail::Client_connection> m_connection;
 #endif
   };

@@ -5,6 +5,7 @@
 /// one at a time and take only the answer that came after their request; one whose answer
 /// cannot be paired with it any more ends the connection, and the next call connects again.
 
+#include <cstdint>
 #include <memory>
 
 #include "ara/exec/exec_types.h"
@@ -41,6 +42,7 @@ ORVA_FLAVOUR_NAMESPACE {
     bool confirm_supervision_deactivation(Deactivation_status status) override;
 
    private:
+    std::int32_t m_fd{-1};  // the connection's descriptor; -1 while there is none
     std::shared_ptr<detail::Client_connection> m_connection;
   };
 }  // ORVA_FLAVOUR_NAMESPACE
