@@ -359,6 +359,26 @@ TEST_F(Pairing, AManagerThatNeverTakesTheConnectionStopsNoConstructorForLong) {
   EXPECT_FALSE(suspension.get());
 }
 
+TEST_F(Pairing, SignalsWhileTheManagerHasNoRoomDoNotEndTheConnect) {
+  em_test::Interrupter const interrupter;
+  em_test::Thread_id const caller;
+  em_test::Stalled_listener stalled = em_test::stalled_listener_at(dir.path() + "/execution_client.0.sock");
+  std::thread manager{[&] {
+    for (int i = 0; i < 5; ++i)
+      interrupter.interrupt(caller);        // the caller waits in connect for room in the queue
+    em_test::accept_one(stalled.listener);  // the connection that filled the queue: room now
+    em_test::Fd const peer = em_test::accept_one(stalled.listener);
+    EXPECT_EQ(em_test::read_message(peer.get()), "4000\ntest_app\n");
+  }};
+  try {
+    ExecutionClient const client;
+  } catch (std::exception const& e) {
+    ADD_FAILURE() << e.what();
+    ::shutdown(stalled.listener.get(), SHUT_RDWR);  // no connection comes: the manager's accept ends
+  }
+  manager.join();
+}
+
 using Suspension_client = Socket_dir_test;
 
 TEST_F(Suspension_client, FailsQuietlyWithoutAManager) {
