@@ -5,13 +5,33 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 
 #include "ara/exec/function_group_state_notify.h"
 #include "ara/exec/state_client.h"
 #include "exec_test_fixture.h"
+
+namespace {
+std::atomic<bool> exhausted{false};
+}  // namespace
+
+// Every allocation of this program goes through a new that can be told to fail. Hidden from
+// the static analyzer, whose model of this malloc cannot follow googletest's death tests.
+#if !defined(__clang_analyzer__)
+void* operator new(std::size_t size) {
+  if (!exhausted.load()) {
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  }
+  throw std::bad_alloc{};
+}
+// Not inlined: GCC would pair the free with the `new` of the caller and warn of a mismatch.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace ara::exec {
 namespace {
@@ -157,6 +177,18 @@ TEST_F(State_client, ExitsAtOnceWhileARequestWaitsForItsAnswer) {
         auto behind = client.GetFunctionGroupStates("MachineFG");
         em_test::read_message(peer.get());  // the worker is inside the first exchange now
         exit_child(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(State_client, AConstructorWithoutMemoryGivesItsFailureToEveryRequest) {
+  em_test::Fd listener = listen("state_client.0.sock");
+  EXPECT_EXIT(
+      {
+        exhausted = true;
+        StateClient const client;  // never throws, not even for want of memory
+        exhausted = false;
+        std::_Exit(client.GetFunctionGroups().GetResult().Error().Value() == 1 ? 0 : 1);  // kGeneralError
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -186,6 +186,17 @@ ORVA_FLAVOUR_NAMESPACE {
     change_state_step<Message_set_state_request_update>(socket, group, state, promise);
   }
 
+  namespace {
+  /// The failure of the connection as `errc`, logged when there is memory for the line.
+  tovo::core::Result<void, Error> connection_failed(ExecErrc errc, std::exception const& e) noexcept {
+    try {
+      log_error(std::string{"State Client error: "} + e.what());
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the error code still tells the failure
+    }
+    return tovo::core::Result<void, Error>::FromError(code(errc));
+  }
+  }  // namespace
+
   StateClient::StateClient() : m_connection{try_connect()} {}
 
   StateClient::~StateClient() = default;
@@ -197,11 +208,9 @@ ORVA_FLAVOUR_NAMESPACE {
                                                              detail::Client_connection::After_loss::reconnect);
       return {};
     } catch (std::system_error const& e) {
-      log_error(std::string{"State Client error: "} + e.what());
-      return tovo::core::Result<void, Error>::FromError(code(ExecErrc::kCommunicationError));
+      return connection_failed(ExecErrc::kCommunicationError, e);
     } catch (std::exception const& e) {
-      log_error(std::string{"State Client error: "} + e.what());
-      return tovo::core::Result<void, Error>::FromError(code(ExecErrc::kGeneralError));
+      return connection_failed(ExecErrc::kGeneralError, e);
     }
   }
 
