@@ -1,6 +1,11 @@
 // A small application for the tests that need a process of their own: each scenario starts
 // logging in its own way, logs, and exits.
+#include <fcntl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -52,6 +57,52 @@ void threads(int count, int messages) {
     w.join();
 }
 
+void on_alarm(int /*signal*/) {}
+
+/// Logs `lines` console lines into a small pipe that a slower thread drains (a little at a
+/// time, with pauses, so that the pipe keeps filling up) into the first standard output: "nonblocking" makes the pipe
+/// refuse writes while it is full, "signals" interrupts the writes with an alarm every 200 microseconds, without
+/// SA_RESTART.
+void console_through_pipe(std::string const& how, int lines) {
+  int const out = ::dup(STDOUT_FILENO);
+  int ends[2];
+  if (out < 0 || ::pipe(ends) != 0) std::exit(3);
+  ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
+  if (how == "nonblocking") ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  ::dup2(ends[1], STDOUT_FILENO);
+  ::close(ends[1]);
+  sigset_t alarm{};
+  sigemptyset(&alarm);
+  sigaddset(&alarm, SIGALRM);
+  pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+  std::thread drain{[reader = ends[0], out] {
+    char chunk[64];
+    for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0; ::usleep(20)) {
+      for (ssize_t done = 0; done < n;) {
+        ssize_t const w = ::write(out, chunk + done, static_cast<std::size_t>(n - done));
+        if (w <= 0) std::exit(4);
+        done += w;
+      }
+    }
+  }};
+  pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+  if (how == "signals") {
+    struct sigaction action {};
+    action.sa_handler = on_alarm;
+    ::sigaction(SIGALRM, &action, nullptr);
+    itimerval every{{0, 200}, {0, 200}};
+    ::setitimer(ITIMER_REAL, &every, nullptr);
+  }
+  ara::log::InitLogging("APP1", "pipe", LogLevel::kVerbose, LogMode::kConsole, "");
+  auto& logger = ara::log::CreateLogger("PIPE", "pipe");
+  for (int i = 0; i < lines; ++i)
+    logger.LogInfo() << "line" << std::int32_t{i};
+  itimerval off{};
+  ::setitimer(ITIMER_REAL, &off, nullptr);
+  ::dup2(out, STDOUT_FILENO);  // closes the pipe's last writer, so the drain ends
+  drain.join();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +137,8 @@ int main(int argc, char** argv) {
     }}.detach();
     for (std::uint32_t i = 0; i < 1000; ++i)
       logger.LogInfo() << "before exit" << i;
+  } else if (scenario == "console-pipe") {
+    console_through_pipe(dir, std::atoi(argv[3]));
   } else if (scenario == "init-at-exit") {
     // Without a configuration file every start records why it could not read one.
     static std::atomic<bool> started{false};

@@ -132,6 +132,25 @@ TEST(LoggingProcess, KeepsEveryMessageWholeWithEightThreads) {
   }
 }
 
+// Every line arrives once and whole, however often the write is interrupted or refused.
+TEST(LoggingProcess, PrintsEveryConsoleLineThroughSignalsAndAFullPipe) {
+  constexpr int kLines = 5000;
+  for (char const* how : {"signals", "nonblocking"}) {
+    Temp_dir dir;
+    auto const run = run_probe(dir, std::string{"console-pipe "} + how + " " + std::to_string(kLines));
+    ASSERT_EQ(run.status, 0) << how << run.err;
+    std::istringstream lines{run.out};
+    std::regex const line{"[0-9.]+ +[0-9]{3} APP1 PIPE [0-9]+ info    \\[line ([0-9]+)\\] "};
+    int next = 0;
+    for (std::string text; std::getline(lines, text);) {
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(text, match, line)) << how << ": " << text;
+      ASSERT_EQ(std::stoi(match[1]), next++) << how;
+    }
+    EXPECT_EQ(next, kLines) << how;
+  }
+}
+
 TEST(LoggingProcess, SurvivesLoggingDuringExitAndKeepsWhatCameBefore) {
   Temp_dir dir;
   for (int round = 0; round < 5; ++round) {

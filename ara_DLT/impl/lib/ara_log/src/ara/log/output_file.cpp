@@ -8,26 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ara/log/fd_io.h"
 #include "ara/log/system_interface.h"
 
 namespace ara::log {
 namespace {
 constexpr int kRealTimeClock = 0;
-
-/// Writes `size` bytes at `offset`, going on after short writes and signals; answers how
-/// many reached the file.
-std::size_t write_at(int fd, char const* data, std::size_t size, off_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t const n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  return done;
-}
 
 /// The length of the whole records at the start of the first `size` bytes of `records`.
 std::size_t whole_records(char const* records, std::size_t size) {
@@ -106,7 +92,7 @@ ORVA_FLAVOUR_NAMESPACE {
   bool OutputFile::flush() {
     if (buffer_.empty()) return true;
     if (torn_ && ::ftruncate(fd_, end_) == 0) torn_ = false;
-    std::size_t const written = write_at(fd_, buffer_.data(), buffer_.size(), end_);
+    std::size_t const written = write_all_at(fd_, buffer_.data(), buffer_.size(), end_);
     failed_ = written != buffer_.size();
     std::size_t const kept = failed_ ? whole_records(buffer_.data(), written) : written;
     end_ += static_cast<off_t>(kept);
