@@ -86,7 +86,8 @@ ORVA_FLAVOUR_NAMESPACE {
     auto const* message_bytes = reinterpret_cast<char const*>(message.data());
     buffer_.insert(buffer_.end(), header_bytes, header_bytes + sizeof header);
     buffer_.insert(buffer_.end(), message_bytes, message_bytes + length);
-    return true;
+    // A record that does not fit the buffer is not held for the next one.
+    return buffer_.size() < kBufferSize || flush();
   }
 
   bool OutputFile::flush() {
