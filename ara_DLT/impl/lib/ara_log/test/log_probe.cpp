@@ -1,6 +1,7 @@
 // A small application for the tests that need a process of their own: each scenario starts
 // logging in its own way, logs, and exits.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -103,6 +105,28 @@ void console_through_pipe(std::string const& how, int lines) {
   drain.join();
 }
 
+/// With the address space limited to a little above what the process uses, grows one
+/// console line until no memory is left for it, then logs once more.
+void out_of_memory(std::string const& dir) {
+  ara::log::InitLogging("APP1", "memory", LogLevel::kVerbose, LogMode::kConsole | LogMode::kFile, dir);
+  auto& logger = ara::log::CreateLogger("OOM", "memory");
+  std::string const block(std::size_t{1} << 20U, 'm');
+  std::size_t pages = 0;
+  std::ifstream{"/proc/self/statm"} >> pages;
+  rlimit limit{};
+  ::getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + (std::size_t{64} << 20U);
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::exit(3);
+  {
+    auto stream = logger.LogInfo();
+    for (int i = 0; i < 256; ++i)
+      stream << ara::core::StringView{block};
+  }
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_AS, &limit);
+  logger.LogInfo() << "after";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +163,8 @@ int main(int argc, char** argv) {
       logger.LogInfo() << "before exit" << i;
   } else if (scenario == "console-pipe") {
     console_through_pipe(dir, std::atoi(argv[3]));
+  } else if (scenario == "out-of-memory") {
+    out_of_memory(dir);
   } else if (scenario == "init-at-exit") {
     // Without a configuration file every start records why it could not read one.
     static std::atomic<bool> started{false};

@@ -151,6 +151,18 @@ TEST(LoggingProcess, PrintsEveryConsoleLineThroughSignalsAndAFullPipe) {
   }
 }
 
+// A console line that outgrows the memory is cut; the process goes on logging.
+TEST(LoggingProcess, CutsAMessageThatFindsNoMemoryAndGoesOn) {
+  Temp_dir dir;
+  auto const run = run_probe(dir, "out-of-memory " + dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex{" APP1 OOM  [0-9]+ info    \\[after\\] \n$"}))
+      << run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 200));
+  std::vector<std::vector<std::uint8_t>> records;
+  ASSERT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records));
+  EXPECT_EQ(records.size(), 2U) << "the file keeps both, the first cut to the record's limit";
+}
+
 TEST(LoggingProcess, SurvivesLoggingDuringExitAndKeepsWhatCameBefore) {
   Temp_dir dir;
   for (int round = 0; round < 5; ++round) {

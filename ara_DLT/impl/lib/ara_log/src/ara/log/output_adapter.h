@@ -117,13 +117,39 @@ ORVA_FLAVOUR_NAMESPACE {
     static constexpr std::size_t kMaxSinks = 8;
 
     /// Hands an argument or a finish to every sink: each looks its message up once and
-    /// ignores a handle that it does not hold, which spares a second lookup per call.
+    /// ignores a handle that it does not hold, which spares a second lookup per call. A
+    /// sink that fails (no memory for a longer line) loses that argument or message alone.
     template <class Call>
-    void to_sinks(Call&& call) {
+    void to_sinks(Call&& call) noexcept {
       std::size_t const n = SinkCount();
-      for (std::size_t i = 0; i < n; ++i)
-        call(*sinks_[i].load(std::memory_order_acquire));
+      for (std::size_t i = 0; i < n; ++i) {
+        try {
+          call(*sinks_[i].load(std::memory_order_acquire));
+        } catch (...) {  // NOLINT(bugprone-empty-catch): the message is cut, logging goes on
+        }
+      }
     }
+    /// Opens the message with `start(sink)` in each sink in order. When one refuses or
+    /// fails, the sinks before it drop the message again, so that no sink keeps a message
+    /// under a handle that goes back to the pool.
+    template <class Start>
+    bool start_in_sinks(std::uint32_t handle, Start&& start) noexcept {
+      std::size_t const n = SinkCount();
+      for (std::size_t i = 0; i < n; ++i) {
+        bool started = false;
+        try {
+          started = start(*sinks_[i].load(std::memory_order_acquire));
+        } catch (...) {  // NOLINT(bugprone-empty-catch): counts as a refusal
+        }
+        if (!started) {
+          withdraw(handle, i + 1);
+          return false;
+        }
+      }
+      return true;
+    }
+    /// Drops the handle's message in the first `count` sinks.
+    void withdraw(std::uint32_t handle, std::size_t count) noexcept;
     template <class Call>
     void to_all(Call&& call) {
       std::size_t const n = SinkCount();

@@ -168,10 +168,16 @@ class Open_messages {
       std::uint64_t free = 0;
       if (slot.key.load(std::memory_order_relaxed) == 0 &&
           slot.key.compare_exchange_strong(free, key, std::memory_order_acquire, std::memory_order_relaxed)) {
-        if (slot.message.has_value()) {
-          reset(*slot.message);
-        } else {
-          slot.message.emplace(make());
+        try {
+          if (slot.message.has_value()) {
+            reset(*slot.message);
+          } else {
+            slot.message.emplace(make());
+          }
+        } catch (...) {
+          slot.message.reset();
+          slot.key.store(0, std::memory_order_release);
+          throw;
         }
         return;
       }
@@ -183,18 +189,27 @@ class Open_messages {
 
   bool contains(std::uint32_t handle) { return find(handle) != nullptr; }
 
+  /// Drops the handle's message without finishing it.
+  void withdraw(std::uint32_t handle) {
+    finish(handle, [](Message& /*message*/) {});
+  }
+
   /// Runs `use(message)` when the handle has a message.
   template <class Use>
   void with(std::uint32_t handle, Use&& use) {
     if (Message* message = find(handle)) use(*message);
   }
 
-  /// Runs `finish(message)` on the handle's message, then gives its slot back.
+  /// Runs `finish(message)` on the handle's message, then gives its slot back, also when
+  /// `finish` throws.
   template <class Finish>
   void finish(std::uint32_t handle, Finish&& done) {
     if (Slot* slot = slot_of(handle)) {
+      struct Release {
+        Slot& slot;
+        ~Release() { slot.key.store(0, std::memory_order_release); }
+      } const release{*slot};
       done(*slot->message);
-      slot->key.store(0, std::memory_order_release);
       return;
     }
     if (overflow_count_.load(std::memory_order_acquire) == 0) return;

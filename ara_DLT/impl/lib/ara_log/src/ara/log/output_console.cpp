@@ -96,6 +96,11 @@ ORVA_FLAVOUR_NAMESPACE {
     closed_ = true;
   }
 
+  void OutputConsole::withdraw(std::uint32_t handle) {
+    std::lock_guard<std::mutex> lock{mutex_};
+    lines_.erase(handle);
+  }
+
   bool OutputConsole::is_logstream_enabled(std::uint32_t const& handle) {
     std::lock_guard<std::mutex> lock{mutex_};
     return lines_.count(handle) != 0;

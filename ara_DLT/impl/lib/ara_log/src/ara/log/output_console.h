@@ -80,6 +80,8 @@ ORVA_FLAVOUR_NAMESPACE {
 
     /// Stops printing: later finishes discard their lines. For the end of the process.
     void close();
+    /// Drops the handle's line unprinted; for a start that another sink refused.
+    void withdraw(std::uint32_t handle);
 
    protected:
     void AddHeader(std::uint32_t const& handle, std::uint32_t const& contextId);

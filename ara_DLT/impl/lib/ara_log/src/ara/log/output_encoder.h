@@ -68,6 +68,9 @@ ORVA_FLAVOUR_NAMESPACE {
     void log_stringview_attr(std::uint32_t const& handle, core::StringView const& value, char const* name) override;
     void log_spanbyte_attr(std::uint32_t const& handle, Span_bytes const& value, char const* name) override;
 
+    /// Drops the handle's message unfinished; for a start that another sink refused.
+    void withdraw(std::uint32_t handle) { messages_.withdraw(handle); }
+
    protected:
     /// Finishes the handle's message with the next counter value and hands its bytes to
     /// `emit`, under the sink mutex; nothing happens without a message.
