@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +129,56 @@ void out_of_memory(std::string const& dir) {
   logger.LogInfo() << "after";
 }
 
+/// Waits for the child, at most ten seconds; false when it had to be killed.
+bool ended(pid_t child) {
+  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds{10};
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return false;
+    }
+    ::usleep(1000);
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// Forks `children` times while four threads log to the file; every other child logs its
+/// process id once, the rest try to run a program that is not there; all of them exit.
+/// Prints how many children did not end well and how many messages the parent logged.
+void fork_while_logging(std::string const& dir, int children) {
+  ara::log::InitLogging("APP1", "fork", LogLevel::kVerbose, LogMode::kFile, dir);
+  auto& logger = ara::log::CreateLogger("PRNT", "parent");
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint32_t> logged{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&] {
+      while (!stop.load()) {
+        logger.LogInfo() << logged.fetch_add(1);
+      }
+    });
+  }
+  int failed = 0;
+  for (int k = 0; k < children; ++k) {
+    pid_t const child = ::fork();
+    if (child == 0) {
+      if (k % 2 == 0) {
+        ara::log::CreateLogger("CHLD", "child").LogInfo() << static_cast<std::uint32_t>(::getpid());
+      } else {
+        ::execl("/nonexistent/program", "program", static_cast<char*>(nullptr));
+      }
+      std::exit(0);
+    }
+    if (child < 0 || !ended(child)) ++failed;
+  }
+  stop.store(true);
+  for (auto& w : workers)
+    w.join();
+  std::cout << "failed " << failed << " logged " << logged.load() << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +215,8 @@ int main(int argc, char** argv) {
       logger.LogInfo() << "before exit" << i;
   } else if (scenario == "console-pipe") {
     console_through_pipe(dir, std::atoi(argv[3]));
+  } else if (scenario == "fork") {
+    fork_while_logging(dir, std::atoi(argv[3]));
   } else if (scenario == "out-of-memory") {
     out_of_memory(dir);
   } else if (scenario == "init-at-exit") {

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -161,6 +163,40 @@ TEST(LoggingProcess, CutsAMessageThatFindsNoMemoryAndGoesOn) {
   std::vector<std::vector<std::uint8_t>> records;
   ASSERT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records));
   EXPECT_EQ(records.size(), 2U) << "the file keeps both, the first cut to the record's limit";
+}
+
+// Children forked while threads log end in exit, and what each process logs reaches the
+// file whole, once, under its own process id.
+TEST(LoggingProcess, ForkedChildrenExitAndLogUnderTheirOwnSession) {
+  constexpr int kChildren = 40;
+  Temp_dir dir;
+  auto const run = run_probe(dir, "fork " + dir.path() + " " + std::to_string(kChildren));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(run.out, match, std::regex{"failed ([0-9]+) logged ([0-9]+)"})) << run.out;
+  EXPECT_EQ(match[1].str(), "0") << "children that hung or failed";
+  std::size_t const parent_messages = std::stoul(match[2]);
+
+  std::vector<std::vector<std::uint8_t>> records;
+  ASSERT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records)) << "a torn file";
+  std::set<std::uint32_t> children;
+  std::set<std::uint32_t> parent_values;
+  for (auto const& r : records) {
+    ASSERT_EQ(r.size(), 34U);
+    std::uint32_t const seid = static_cast<std::uint32_t>(r[8] << 24 | r[9] << 16 | r[10] << 8 | r[11]);
+    std::uint32_t value = 0;
+    std::memcpy(&value, r.data() + 30, sizeof value);
+    std::string const context(r.begin() + 22, r.begin() + 26);
+    if (context == "CHLD") {
+      EXPECT_EQ(seid, value) << "a child's record carries its own process id";
+      EXPECT_TRUE(children.insert(value).second) << "one record per child";
+    } else {
+      EXPECT_EQ(context, std::string("PRNT", 4));
+      EXPECT_TRUE(parent_values.insert(value).second) << "the parent's record " << value << " came twice";
+    }
+  }
+  EXPECT_EQ(children.size(), static_cast<std::size_t>(kChildren / 2));
+  EXPECT_EQ(parent_values.size(), parent_messages);
 }
 
 TEST(LoggingProcess, SurvivesLoggingDuringExitAndKeepsWhatCameBefore) {

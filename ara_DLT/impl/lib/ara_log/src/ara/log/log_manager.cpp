@@ -1,5 +1,6 @@
 #include "ara/log/log_manager.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <new>
 #include <system_error>
 
+#include "ara/log/dlt_msg.h"
 #include "ara/log/immortal.h"
 #include "ara/log/json_file_parser.h"
 #include "ara/log/stream_handles.h"
@@ -31,6 +33,10 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   void shut_down_at_exit() { LogManager::GetInstance().Shutdown(); }
+
+  void hold_for_fork() { LogManager::GetInstance().HoldForFork(); }
+  void release_in_parent() { LogManager::GetInstance().ReleaseAfterFork(false); }
+  void release_in_child() { LogManager::GetInstance().ReleaseAfterFork(true); }
 
   /// Set once the internal context exists: the exit unregisters it only then, rather than
   /// make (and register, or report) a context that nothing logged on.
@@ -57,6 +63,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   LogManager::LogManager() {
     std::atexit(shut_down_at_exit);
+    ::pthread_atfork(hold_for_fork, release_in_parent, release_in_child);
     Config_params params{"", "", LogLevel::kWarn, LogMode::kConsole, ""};
     std::lock_guard<std::mutex> lock{start_mutex_};
     if (GetConfigParams(params)) initialize_locked(params);
@@ -237,6 +244,34 @@ ORVA_FLAVOUR_NAMESPACE {
       default_context_ = &CreateLogContext(core::StringView{id}, core::StringView{description}, GetDefaultLogLevel());
     }
     return *default_context_;
+  }
+
+  // In the order in which logging nests them, so that taking them all waits only for
+  // calls that finish on their own.
+  void LogManager::HoldForFork() noexcept {
+    api_mutex().lock();
+    default_context_mutex_.lock();
+    start_mutex_.lock();
+    mutex_.lock();
+    adapter_.HoldRegistrationForFork();
+    hold_stream_handles();
+    adapter_.HoldSinksForFork();
+    default_level_mutex.lock();
+  }
+
+  void LogManager::ReleaseAfterFork(bool child) noexcept {
+    if (child) {
+      renew_session_id();
+      adapter_.AfterForkInChild();
+    }
+    default_level_mutex.unlock();
+    adapter_.ReleaseSinksAfterFork();
+    release_stream_handles();
+    adapter_.ReleaseRegistrationAfterFork();
+    mutex_.unlock();
+    start_mutex_.unlock();
+    default_context_mutex_.unlock();
+    api_mutex().unlock();
   }
 
   void LogManager::Shutdown() noexcept {

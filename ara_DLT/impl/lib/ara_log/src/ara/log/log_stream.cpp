@@ -59,6 +59,18 @@ class Live_handles {
     if (shard.more.erase(handle) != 0) shard.spilled.fetch_sub(1, std::memory_order_relaxed);
   }
 
+  /// Around a fork: the finish lock, then every shard's.
+  void hold() noexcept {
+    finish_mutex.lock();
+    for (auto& shard : shards_)
+      shard.mutex.lock();
+  }
+  void release() noexcept {
+    for (auto& shard : shards_)
+      shard.mutex.unlock();
+    finish_mutex.unlock();
+  }
+
   Adaptive_mutex finish_mutex;
 
  private:
@@ -108,9 +120,12 @@ std::uint32_t LogStreamHelperImpl::get_random_handle() {
   return generator.next();
 }
 
-Adaptive_mutex& stream_handle_mutex() noexcept { return live_handles().finish_mutex; }
-
 ORVA_FLAVOUR_NAMESPACE {
+  // In the flavour's namespace: a second flavour in the process has handles of its own.
+  Adaptive_mutex& stream_handle_mutex() noexcept { return live_handles().finish_mutex; }
+  void hold_stream_handles() noexcept { live_handles().hold(); }
+  void release_stream_handles() noexcept { live_handles().release(); }
+
   void LogStream::GenerateStreamHandle() noexcept {
     auto& live = live_handles();
     try {

@@ -172,6 +172,46 @@ ORVA_FLAVOUR_NAMESPACE {
     });
   }
 
+  void OutputAdapter::HoldRegistrationForFork() {
+    registration_mutex_.lock();
+    wanted_.hold();
+  }
+
+  void OutputAdapter::ReleaseRegistrationAfterFork() {
+    wanted_.release();
+    registration_mutex_.unlock();
+  }
+
+  void OutputAdapter::AfterForkInChild() noexcept {
+    for (auto* file : files_)
+      file->forked();
+  }
+
+  // Withdrawn sinks too: a thread that read the list before may still be inside one.
+  void OutputAdapter::HoldSinksForFork() {
+    for (auto const& sink : owned_) {
+      if (auto* encoder = dynamic_cast<OutputEncoder*>(sink.get())) {
+        encoder->hold_for_fork();
+      } else if (auto* console = dynamic_cast<OutputConsole*>(sink.get())) {
+        console->hold_for_fork();
+      } else {
+        sink->hold_levels();
+      }
+    }
+  }
+
+  void OutputAdapter::ReleaseSinksAfterFork() {
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
+      if (auto* encoder = dynamic_cast<OutputEncoder*>(it->get())) {
+        encoder->release_after_fork();
+      } else if (auto* console = dynamic_cast<OutputConsole*>(it->get())) {
+        console->release_after_fork();
+      } else {
+        (*it)->release_levels();
+      }
+    }
+  }
+
   // The library's own sinks drop the message unseen; a caller's sink has only its finish
   // to let go of it, and then shows a message without the arguments that never came.
   void OutputAdapter::withdraw(std::uint32_t handle, std::size_t count) noexcept {

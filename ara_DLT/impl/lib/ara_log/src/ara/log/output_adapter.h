@@ -55,6 +55,16 @@ ORVA_FLAVOUR_NAMESPACE {
     /// once; the sinks stay in place and discard what still arrives.
     void Close();
 
+    /// Around a fork: the registration lock, then, once the caller holds the finish lock,
+    /// every lock of the library's own sinks; released in the opposite order, in parent
+    /// and child.
+    void HoldRegistrationForFork();
+    void ReleaseRegistrationAfterFork();
+    void HoldSinksForFork();
+    void ReleaseSinksAfterFork();
+    /// In the child, with the sinks held: files are reopened at their next write.
+    void AfterForkInChild() noexcept;
+
     bool RegisterApp(std::string const& id, std::string const& description);
     bool RegisterContext(std::uint32_t const& contextId, std::string const& idText, std::string const& description,
                          LogLevel const& level);

@@ -83,6 +83,16 @@ ORVA_FLAVOUR_NAMESPACE {
     /// Drops the handle's line unprinted; for a start that another sink refused.
     void withdraw(std::uint32_t handle);
 
+    /// Takes the sink's locks before a fork; release_after_fork gives them back.
+    void hold_for_fork() {
+      mutex_.lock();
+      hold_levels();
+    }
+    void release_after_fork() {
+      release_levels();
+      mutex_.unlock();
+    }
+
    protected:
     void AddHeader(std::uint32_t const& handle, std::uint32_t const& contextId);
     void AddLogLevel(std::uint32_t const& handle, LogLevel const& level);
