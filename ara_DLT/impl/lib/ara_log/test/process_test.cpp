@@ -165,6 +165,32 @@ TEST(LoggingProcess, CutsAMessageThatFindsNoMemoryAndGoesOn) {
   EXPECT_EQ(records.size(), 2U) << "the file keeps both, the first cut to the record's limit";
 }
 
+// Both flavours read one configuration and so write one file: every record of each ends up
+// whole in it, in the order each flavour logged.
+TEST(LoggingProcess, KeepsTheRecordsOfBothFlavoursWholeInTheirSharedFile) {
+  constexpr std::uint32_t kMessages = 1000;  // more than a buffer of each
+  Temp_dir dir;
+  std::string const config = dir.write("both.json", R"({"Application": {"App_id": "BOTH", "App_description": "both",
+      "App_default_log_level": "VERBOSE", "App_log_mode": ["FILE"], "App_file_path": ")" +
+                                                        dir.path() + "\"}}");
+  std::string const command = "cd " + dir.path() + " && env TALV_ORVA_DLT_APP_CONFIG_FILE=" + config + " " +
+                              ORVA_TEST_EMULATOR + " " + LOG_BOTH_FLAVOURS + " " + std::to_string(kMessages) + " >" +
+                              dir.file("out") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << read_text(dir.file("out"));
+  std::vector<std::vector<std::uint8_t>> records;
+  ASSERT_TRUE(ara::log::test::read_records(dir.file("BOTH.dlt"), records)) << "a torn file";
+  std::map<std::string, std::uint32_t> next;
+  for (auto const& r : records) {
+    ASSERT_EQ(r.size(), 34U);
+    std::uint32_t value = 0;
+    std::memcpy(&value, r.data() + 30, sizeof value);
+    std::string const context(reinterpret_cast<char const*>(r.data() + 22), 3);
+    EXPECT_EQ(value, next[context]++) << context;
+  }
+  EXPECT_EQ(next["C19"], kMessages);
+  EXPECT_EQ(next["C20"], kMessages);
+}
+
 // Children forked while threads log end in exit, and what each process logs reaches the
 // file whole, once, under its own process id.
 TEST(LoggingProcess, ForkedChildrenExitAndLogUnderTheirOwnSession) {
