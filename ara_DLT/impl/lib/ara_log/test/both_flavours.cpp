@@ -1,11 +1,23 @@
-// Logs through both flavours in one process, one message of each in turn, as many as the
-// first argument says; both read the configuration that the environment names.
+// Logs through both flavours in one process. With a number, one message of each in turn, as
+// many as it says; both read the configuration that the environment names. With "relay",
+// 20-11 starts on the relay and logs 1, 19-03 fails to start on the relay and a missing
+// folder, and 20-11 logs 2.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "flavour_part.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string{argv[1]} == "relay") {
+    constexpr unsigned kRemote = 1;
+    constexpr unsigned kFile = 2;
+    start_part_20_11(kRemote, "");
+    log_part_20_11(1);
+    start_part_19_03(kRemote | kFile, "/nonexistent/folder");
+    log_part_20_11(2);
+    return 0;
+  }
   auto const messages = static_cast<std::uint32_t>(argc > 1 ? std::atoi(argv[1]) : 0);
   for (std::uint32_t i = 0; i < messages; ++i) {
     log_part_19_03(i);

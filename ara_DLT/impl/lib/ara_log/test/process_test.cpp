@@ -191,6 +191,34 @@ TEST(LoggingProcess, KeepsTheRecordsOfBothFlavoursWholeInTheirSharedFile) {
   EXPECT_EQ(next["C20"], kMessages);
 }
 
+// One flavour's failed start on the relay leaves the other's relay working.
+TEST(LoggingProcess, KeepsOneFlavoursRelayWorkingWhenTheOthersStartFails) {
+  int const fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  Temp_dir dir;
+  std::string const command = "cd " + dir.path() + " && env TALV_ORVA_DLT_APP_CONFIG_FILE=" + dir.file("none.json") +
+                              " MURNEL_UDP_ADDRESS=127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + " " +
+                              ORVA_TEST_EMULATOR + " " + LOG_BOTH_FLAVOURS + " relay >" + dir.file("out") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << read_text(dir.file("out"));
+  std::vector<std::uint32_t> values;
+  for (pollfd ready{fd, POLLIN, 0}; ::poll(&ready, 1, 0) == 1;) {
+    std::uint8_t bytes[512];
+    auto const n = ::recv(fd, bytes, sizeof bytes, 0);
+    ASSERT_EQ(n, 34);
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes + 30, sizeof value);
+    values.push_back(value);
+  }
+  ::close(fd);
+  EXPECT_EQ(values, (std::vector<std::uint32_t>{1, 2})) << read_text(dir.file("out"));
+}
+
 // Children forked while threads log end in exit, and what each process logs reaches the
 // file whole, once, under its own process id.
 TEST(LoggingProcess, ForkedChildrenExitAndLogUnderTheirOwnSession) {

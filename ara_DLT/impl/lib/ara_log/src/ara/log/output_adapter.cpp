@@ -52,7 +52,7 @@ ORVA_FLAVOUR_NAMESPACE {
     for (std::size_t i = keep; i < n; ++i) {
       OutputBase* sink = sinks_[i].load(std::memory_order_relaxed);
       if (sink == relay_) {
-        relay_->close();
+        relay_->retire();
         relay_created_ = false;
       }
       if (auto file = std::find(files_.begin(), files_.end(), sink); file != files_.end()) (*file)->close();

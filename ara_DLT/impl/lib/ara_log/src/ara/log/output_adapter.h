@@ -49,7 +49,8 @@ ORVA_FLAVOUR_NAMESPACE {
 
     /// The number of sinks in use; a later Discard(n) withdraws the sinks added after it.
     std::size_t SinkCount() const noexcept { return count_.load(std::memory_order_acquire); }
-    /// Withdraws the sinks added after the first `keep`; a withdrawn relay sink is closed.
+    /// Withdraws the sinks added after the first `keep`; a withdrawn relay sink leaves the
+    /// relay running.
     void Discard(std::size_t keep);
     /// Ends output at process exit: files are written out and closed, the relay is told
     /// once; the sinks stay in place and discard what still arrives.
