@@ -58,7 +58,7 @@ ORVA_FLAVOUR_NAMESPACE {
   void LogStream::MarkArgument() noexcept { empty = false; }
   void LogStream::MarkFresh() noexcept { empty = true; }
 
-  LogStream& LogStream::operator<<(core::Span<core::Byte const> v) noexcept {
+  LogStream& LogStream::Put(core::Span<core::Byte const> v) noexcept {
     if (v.empty()) return *this;
     return Forward(stub::Print{}, v);
   }

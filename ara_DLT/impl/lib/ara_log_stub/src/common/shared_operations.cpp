@@ -36,21 +36,6 @@ ORVA_FLAVOUR_NAMESPACE {
   Logger::~Logger() noexcept = default;
   void Logger::UnregisterFromDlt() noexcept {}
 
-  LogStream::LogStream(LogStream && other) noexcept
-      : active{true},
-        handle{other.handle},
-        contextId{0},
-        level{LogLevel::kOff},
-        registered{false}
-#if ORVA_FLAVOUR_20_11
-        ,
-        empty{true},
-        modeled{false}
-#endif
-  {
-    other.handle = 0;
-  }
-
   LogStream& operator<<(LogStream& out, LogLevel value) noexcept {
     static constexpr std::array<char const*, 7> kNames{"Off", "Fatal", "Error", "Warn", "Info", "Debug", "Verbose"};
     auto const n = static_cast<std::uint8_t>(value);

@@ -54,7 +54,13 @@ template void print_time_and_thread<Stream_kind::kPlain>();
 template void print_time_and_thread<Stream_kind::kModeled>();
 template void print_time_and_thread<Stream_kind::kTrace>();
 
-std::uint32_t next_stream_id() noexcept { return ++stream_counter; }
+// Never 0: a stream ends its line when its handle is not 0.
+std::uint32_t next_stream_id() noexcept {
+  std::uint32_t id = ++stream_counter;
+  while (id == 0)
+    id = ++stream_counter;
+  return id;
+}
 }  // namespace stub
 
 ORVA_FLAVOUR_NAMESPACE {
@@ -116,30 +122,45 @@ ORVA_FLAVOUR_NAMESPACE {
 
   bool Logger::IsLogEnabled(LogLevel /*logLevel*/) const noexcept { return true; }
 
-  LogStream::~LogStream() noexcept { std::cout << std::cout.widen('\n') << std::flush; }
+  // A moved-from stream keeps its handle: the console double ends its line too.
+  LogStream::LogStream(LogStream && other) noexcept
+      : active{true},
+        handle{other.handle},
+        contextId{0},
+        level{LogLevel::kOff},
+        registered{false}
+#if ORVA_FLAVOUR_20_11
+        ,
+        empty{true},
+        modeled{false}
+#endif
+  {
+  }
+
+  void LogStream::Finish() noexcept { std::cout << std::cout.widen('\n') << std::flush; }
 
   void LogStream::Flush() noexcept { std::cout.flush(); }
 
-  LogStream& LogStream::operator<<(bool v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(std::uint8_t v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(std::uint16_t v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(std::uint32_t v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(std::uint64_t v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(std::int8_t v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(std::int16_t v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(std::int32_t v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(std::int64_t v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(float v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(double v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(char const* v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(core::StringView v) noexcept { return Forward(stub::Print{}, v); }
-  LogStream& LogStream::operator<<(LogRawBuffer const& v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(bool v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(std::uint8_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(std::uint16_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(std::uint32_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(std::uint64_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(std::int8_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(std::int16_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(std::int32_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(std::int64_t v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(float v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(double v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(char const* v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(core::StringView v) noexcept { return Forward(stub::Print{}, v); }
+  LogStream& LogStream::Put(LogRawBuffer const& v) noexcept { return Forward(stub::Print{}, v); }
   // Hexadecimal and binary values print as their plain numbers.
-  LogStream& LogStream::operator<<(LogHex8 const& v) noexcept { return Forward(stub::Print{}, v.value); }
-  LogStream& LogStream::operator<<(LogHex16 const& v) noexcept { return Forward(stub::Print{}, v.value); }
-  LogStream& LogStream::operator<<(LogHex32 const& v) noexcept { return Forward(stub::Print{}, v.value); }
-  LogStream& LogStream::operator<<(LogHex64 const& v) noexcept { return Forward(stub::Print{}, v.value); }
-  LogStream& LogStream::operator<<(LogBin8 const& v) noexcept { return Forward(stub::Print{}, v.value); }
-  LogStream& LogStream::operator<<(LogBin16 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::Put(LogHex8 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::Put(LogHex16 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::Put(LogHex32 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::Put(LogHex64 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::Put(LogBin8 const& v) noexcept { return Forward(stub::Print{}, v.value); }
+  LogStream& LogStream::Put(LogBin16 const& v) noexcept { return Forward(stub::Print{}, v.value); }
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::log
