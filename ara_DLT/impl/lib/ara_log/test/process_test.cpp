@@ -51,6 +51,31 @@ std::size_t count(std::string const& text, std::string const& what) {
   return n;
 }
 
+/// A UDP socket on the loopback address where the relay may send its datagrams.
+struct Relay_listener {
+  Relay_listener() {
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof bound;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size) != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+    port = ntohs(bound.sin_port);
+  }
+  ~Relay_listener() {
+    if (fd >= 0) ::close(fd);
+  }
+  Relay_listener(Relay_listener const&) = delete;
+  Relay_listener& operator=(Relay_listener const&) = delete;
+  std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+
+  int fd{::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)};
+  std::uint16_t port{0};
+};
+
 TEST(LoggingProcess, StartsOnTheConsoleWhenNothingIsConfigured) {
   Temp_dir dir;
   auto const run = run_probe(dir, "fallback");
@@ -193,18 +218,13 @@ TEST(LoggingProcess, KeepsTheRecordsOfBothFlavoursWholeInTheirSharedFile) {
 
 // One flavour's failed start on the relay leaves the other's relay working.
 TEST(LoggingProcess, KeepsOneFlavoursRelayWorkingWhenTheOthersStartFails) {
-  int const fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  Relay_listener relay;
+  int const fd = relay.fd;
   ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
   Temp_dir dir;
   std::string const command = "cd " + dir.path() + " && env TALV_ORVA_DLT_APP_CONFIG_FILE=" + dir.file("none.json") +
-                              " MURNEL_UDP_ADDRESS=127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + " " +
-                              ORVA_TEST_EMULATOR + " " + LOG_BOTH_FLAVOURS + " relay >" + dir.file("out") + " 2>&1";
+                              " MURNEL_UDP_ADDRESS=" + relay.address() + " " + ORVA_TEST_EMULATOR + " " +
+                              LOG_BOTH_FLAVOURS + " relay >" + dir.file("out") + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << read_text(dir.file("out"));
   std::vector<std::uint32_t> values;
   for (pollfd ready{fd, POLLIN, 0}; ::poll(&ready, 1, 0) == 1;) {
@@ -215,7 +235,6 @@ TEST(LoggingProcess, KeepsOneFlavoursRelayWorkingWhenTheOthersStartFails) {
     std::memcpy(&value, bytes + 30, sizeof value);
     values.push_back(value);
   }
-  ::close(fd);
   EXPECT_EQ(values, (std::vector<std::uint32_t>{1, 2})) << read_text(dir.file("out"));
 }
 
@@ -281,22 +300,16 @@ TEST(LoggingProcess, SurvivesAThreadThatStartsLoggingDuringExit) {
 }
 
 TEST(LoggingProcess, HandsEachMessageToTheRelayAsOneDatagram) {
-  int const fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  Relay_listener relay;
+  int const fd = relay.fd;
   ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
   Temp_dir dir;
-  auto const run = run_probe(dir, "relay", "MURNEL_UDP_ADDRESS=127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  auto const run = run_probe(dir, "relay", "MURNEL_UDP_ADDRESS=" + relay.address());
   ASSERT_EQ(run.status, 0) << run.err;
   pollfd ready{fd, POLLIN, 0};
   ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "the datagram was sent before the probe ended";
   std::uint8_t bytes[512];
   auto const n = ::recv(fd, bytes, sizeof bytes, 0);
-  ::close(fd);
   ASSERT_EQ(n, 34);
   EXPECT_EQ(bytes[0], 0x3D);
   EXPECT_EQ(bytes[1], 0x00);
