@@ -137,11 +137,14 @@ bool ended(pid_t child) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(child, SIGKILL);
       ::waitpid(child, &status, 0);
+      std::cerr << "child " << child << " hung" << std::endl;
       return false;
     }
     ::usleep(1000);
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  std::cerr << "child " << child << " ended with status " << status << std::endl;
+  return false;
 }
 
 /// Forks `children` times while four threads log to the file; every other child logs its

@@ -44,6 +44,18 @@ Run run_probe(Temp_dir const& dir, std::string const& args, std::string const& e
           read_text(dir.file("err"))};
 }
 
+/// Runs the program that logs through both flavours, with `env` and `args`; its output goes
+/// to the file "out". Each flavour's library defines the same three globals that do not
+/// differ between flavours (the parser's error flag, the handle source, the system seam),
+/// and the process uses one copy of each; AddressSanitizer would stop at that.
+int run_both_flavours(Temp_dir const& dir, std::string const& env, std::string const& args) {
+  std::string const command = "cd " + dir.path() + " && env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_odr_violation=0\" " +
+                              env + " " + ORVA_TEST_EMULATOR + " " + LOG_BOTH_FLAVOURS + " " + args + " >" +
+                              dir.file("out") + " 2>&1";
+  int const status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 std::size_t count(std::string const& text, std::string const& what) {
   std::size_t n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -198,10 +210,8 @@ TEST(LoggingProcess, KeepsTheRecordsOfBothFlavoursWholeInTheirSharedFile) {
   std::string const config = dir.write("both.json", R"({"Application": {"App_id": "BOTH", "App_description": "both",
       "App_default_log_level": "VERBOSE", "App_log_mode": ["FILE"], "App_file_path": ")" +
                                                         dir.path() + "\"}}");
-  std::string const command = "cd " + dir.path() + " && env TALV_ORVA_DLT_APP_CONFIG_FILE=" + config + " " +
-                              ORVA_TEST_EMULATOR + " " + LOG_BOTH_FLAVOURS + " " + std::to_string(kMessages) + " >" +
-                              dir.file("out") + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << read_text(dir.file("out"));
+  ASSERT_EQ(run_both_flavours(dir, "TALV_ORVA_DLT_APP_CONFIG_FILE=" + config, std::to_string(kMessages)), 0)
+      << read_text(dir.file("out"));
   std::vector<std::vector<std::uint8_t>> records;
   ASSERT_TRUE(ara::log::test::read_records(dir.file("BOTH.dlt"), records)) << "a torn file";
   std::map<std::string, std::uint32_t> next;
@@ -222,10 +232,12 @@ TEST(LoggingProcess, KeepsOneFlavoursRelayWorkingWhenTheOthersStartFails) {
   int const fd = relay.fd;
   ASSERT_GE(fd, 0);
   Temp_dir dir;
-  std::string const command = "cd " + dir.path() + " && env TALV_ORVA_DLT_APP_CONFIG_FILE=" + dir.file("none.json") +
-                              " MURNEL_UDP_ADDRESS=" + relay.address() + " " + ORVA_TEST_EMULATOR + " " +
-                              LOG_BOTH_FLAVOURS + " relay >" + dir.file("out") + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << read_text(dir.file("out"));
+  ASSERT_EQ(
+      run_both_flavours(
+          dir, "TALV_ORVA_DLT_APP_CONFIG_FILE=" + dir.file("none.json") + " MURNEL_UDP_ADDRESS=" + relay.address(),
+          "relay"),
+      0)
+      << read_text(dir.file("out"));
   std::vector<std::uint32_t> values;
   for (pollfd ready{fd, POLLIN, 0}; ::poll(&ready, 1, 0) == 1;) {
     std::uint8_t bytes[512];
@@ -243,7 +255,10 @@ TEST(LoggingProcess, KeepsOneFlavoursRelayWorkingWhenTheOthersStartFails) {
 TEST(LoggingProcess, ForkedChildrenExitAndLogUnderTheirOwnSession) {
   constexpr int kChildren = 40;
   Temp_dir dir;
-  auto const run = run_probe(dir, "fork " + dir.path() + " " + std::to_string(kChildren));
+  // The leak check that AddressSanitizer runs when a forked child exits tries to stop the
+  // parent's threads, which the child does not have, and may wait for ever.
+  auto const run = run_probe(dir, "fork " + dir.path() + " " + std::to_string(kChildren),
+                             "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"");
   ASSERT_EQ(run.status, 0) << run.err;
   std::smatch match;
   ASSERT_TRUE(std::regex_search(run.out, match, std::regex{"failed ([0-9]+) logged ([0-9]+)"})) << run.out;
