@@ -76,15 +76,13 @@ TEST(OutputAdapter, AnswersAsItsSinkDoesWhenARegistrationMeetsAnUnregistration) 
 /// A sink of the caller's that refuses starts while `refuse` is set, and prints nothing.
 class Refusing_sink : public OutputConsole {
  public:
-  explicit Refusing_sink(bool const& refuse) : refuse_{refuse} {}
   using OutputConsole::log_start;
   bool log_start(std::uint32_t const& contextId, std::uint32_t const& handle, LogLevel const& level) override {
-    return !refuse_ && OutputConsole::log_start(contextId, handle, level);
+    return !refuse && OutputConsole::log_start(contextId, handle, level);
   }
   void log_finish_print(std::string const& /*line*/) override {}
 
- private:
-  bool const& refuse_;
+  bool refuse{true};
 };
 
 // A start that a later sink refuses leaves no message behind in the sinks before it, so the
@@ -93,15 +91,16 @@ TEST(OutputAdapter, LeavesNoMessageBehindWhenALaterSinkRefusesTheStart) {
   auto const ctx = test::context_word("CTX");
   test::Temp_dir dir;
   std::string path = dir.file("A.dlt");
-  bool refuse = true;
   {
     OutputAdapter adapter;
     adapter.CreateFile(path);
     adapter.CreateConsole();
-    adapter.AddSink(std::make_unique<Refusing_sink>(refuse));
+    auto refusing = std::make_unique<Refusing_sink>();
+    Refusing_sink& sink = *refusing;
+    adapter.AddSink(std::move(refusing));
     ASSERT_TRUE(adapter.RegisterContext(ctx, "CTX", "", LogLevel::kVerbose));
     EXPECT_FALSE(adapter.LogStart(ctx, 7, LogLevel::kError));
-    refuse = false;
+    sink.refuse = false;
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(adapter.LogStart(ctx, 7, LogLevel::kInfo));
     adapter.LogUint32(7, 2);

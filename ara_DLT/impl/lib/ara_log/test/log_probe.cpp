@@ -156,6 +156,7 @@ void fork_while_logging(std::string const& dir, int children) {
   std::atomic<bool> stop{false};
   std::atomic<std::uint32_t> logged{0};
   std::vector<std::thread> workers;
+  workers.reserve(4);
   for (int t = 0; t < 4; ++t) {
     workers.emplace_back([&] {
       while (!stop.load()) {

@@ -217,6 +217,7 @@ ORVA_FLAVOUR_NAMESPACE {
   void OutputAdapter::withdraw(std::uint32_t handle, std::size_t count) noexcept {
     for (std::size_t i = 0; i < count; ++i) {
       OutputBase* sink = sinks_[i].load(std::memory_order_acquire);
+      if (sink == nullptr) continue;
       try {
         if (auto* encoder = dynamic_cast<OutputEncoder*>(sink)) {
           encoder->withdraw(handle);
