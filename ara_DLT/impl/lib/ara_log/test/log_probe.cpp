@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ara/log/logging.h"
+#include "probe_scenes.h"
 
 namespace {
 
@@ -61,50 +62,11 @@ void threads(int count, int messages) {
     w.join();
 }
 
-void on_alarm(int /*signal*/) {}
-
-/// Logs `lines` console lines into a small pipe that a slower thread drains (a little at a
-/// time, with pauses, so that the pipe keeps filling up) into the first standard output: "nonblocking" makes the pipe
-/// refuse writes while it is full, "signals" interrupts the writes with an alarm every 200 microseconds, without
-/// SA_RESTART.
+/// Console lines through a small, slowly drained pipe (see console_through_pipe).
 void console_through_pipe(std::string const& how, int lines) {
-  int const out = ::dup(STDOUT_FILENO);
-  int ends[2];
-  if (out < 0 || ::pipe(ends) != 0) std::exit(3);
-  ::fcntl(ends[1], F_SETPIPE_SZ, 4096);
-  if (how == "nonblocking") ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-  ::dup2(ends[1], STDOUT_FILENO);
-  ::close(ends[1]);
-  sigset_t alarm{};
-  sigemptyset(&alarm);
-  sigaddset(&alarm, SIGALRM);
-  pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
-  std::thread drain{[reader = ends[0], out] {
-    char chunk[64];
-    for (ssize_t n; (n = ::read(reader, chunk, sizeof chunk)) > 0; ::usleep(20)) {
-      for (ssize_t done = 0; done < n;) {
-        ssize_t const w = ::write(out, chunk + done, static_cast<std::size_t>(n - done));
-        if (w <= 0) std::exit(4);
-        done += w;
-      }
-    }
-  }};
-  pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
-  if (how == "signals") {
-    struct sigaction action {};
-    action.sa_handler = on_alarm;
-    ::sigaction(SIGALRM, &action, nullptr);
-    itimerval every{{0, 200}, {0, 200}};
-    ::setitimer(ITIMER_REAL, &every, nullptr);
-  }
   ara::log::InitLogging("APP1", "pipe", LogLevel::kVerbose, LogMode::kConsole, "");
   auto& logger = ara::log::CreateLogger("PIPE", "pipe");
-  for (int i = 0; i < lines; ++i)
-    logger.LogInfo() << "line" << std::int32_t{i};
-  itimerval off{};
-  ::setitimer(ITIMER_REAL, &off, nullptr);
-  ::dup2(out, STDOUT_FILENO);  // closes the pipe's last writer, so the drain ends
-  drain.join();
+  ara::log::test::console_through_pipe(how, lines, [&logger](int i) { logger.LogInfo() << "line" << std::int32_t{i}; });
 }
 
 /// With the address space limited to a little above what the process uses, grows one
@@ -129,57 +91,16 @@ void out_of_memory(std::string const& dir) {
   logger.LogInfo() << "after";
 }
 
-/// Waits for the child, at most ten seconds; false when it had to be killed.
-bool ended(pid_t child) {
-  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds{10};
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      std::cerr << "child " << child << " hung" << std::endl;
-      return false;
-    }
-    ::usleep(1000);
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  std::cerr << "child " << child << " ended with status " << status << std::endl;
-  return false;
-}
-
-/// Forks `children` times while four threads log to the file; every other child logs its
-/// process id once, the rest try to run a program that is not there; all of them exit.
-/// Prints how many children did not end well and how many messages the parent logged.
+/// Forks `children` times while four threads log to the file (see fork_while_logging); the
+/// children that log, log their process id once. Prints how many children did not end well
+/// and how many messages the parent logged.
 void fork_while_logging(std::string const& dir, int children) {
   ara::log::InitLogging("APP1", "fork", LogLevel::kVerbose, LogMode::kFile, dir);
   auto& logger = ara::log::CreateLogger("PRNT", "parent");
-  std::atomic<bool> stop{false};
   std::atomic<std::uint32_t> logged{0};
-  std::vector<std::thread> workers;
-  workers.reserve(4);
-  for (int t = 0; t < 4; ++t) {
-    workers.emplace_back([&] {
-      while (!stop.load()) {
-        logger.LogInfo() << logged.fetch_add(1);
-      }
-    });
-  }
-  int failed = 0;
-  for (int k = 0; k < children; ++k) {
-    pid_t const child = ::fork();
-    if (child == 0) {
-      if (k % 2 == 0) {
-        ara::log::CreateLogger("CHLD", "child").LogInfo() << static_cast<std::uint32_t>(::getpid());
-      } else {
-        ::execl("/nonexistent/program", "program", static_cast<char*>(nullptr));
-      }
-      std::exit(0);
-    }
-    if (child < 0 || !ended(child)) ++failed;
-  }
-  stop.store(true);
-  for (auto& w : workers)
-    w.join();
+  int const failed = ara::log::test::fork_while_logging(
+      children, logged, [&logger](std::uint32_t n) { logger.LogInfo() << n; },
+      [] { ara::log::CreateLogger("CHLD", "child").LogInfo() << static_cast<std::uint32_t>(::getpid()); });
   std::cout << "failed " << failed << " logged " << logged.load() << std::endl;
 }
 
