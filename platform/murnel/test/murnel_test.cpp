@@ -1,10 +1,12 @@
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,30 @@ TEST_F(Relay, WithoutATargetNothingIsSentOrCounted) {
   murnel::init();
   EXPECT_FALSE(send(message_of(34)));
   EXPECT_EQ(murnel::dropped_messages(), 0U);
+}
+
+// With the address space limited to a little above what the process uses, contexts are
+// registered until one finds no memory: that one is refused, the earlier ones keep their
+// levels, and the process goes on.
+TEST(RelayWithoutMemory, RefusesTheContextThatFindsNoMemoryAndKeepsTheOthers) {
+  EXPECT_EXIT(
+      {
+        std::size_t pages = 0;
+        std::ifstream{"/proc/self/statm"} >> pages;
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + (std::size_t{16} << 20U);
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+        unsigned int refused = 0;
+        for (unsigned int id = 1; id < 100'000'000U && refused == 0; ++id) {
+          if (!murnel::register_context(id, "CTX", "", 4)) refused = id;
+        }
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_AS, &limit);
+        bool const kept = murnel::is_log_level_enabled(1, 4) && murnel::is_log_level_enabled(refused - 1, 4);
+        std::_Exit(refused > 1 && kept && !murnel::is_log_level_enabled(refused, 4) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
