@@ -100,6 +100,20 @@ TEST(LoggingProcess, StartsOnTheConsoleWhenNothingIsConfigured) {
   EXPECT_TRUE(std::regex_search(run.out, std::regex{" 001 XXXX CTX  [0-9]+ info    \\[hello\\] \n"})) << run.out;
 }
 
+// A file path that cannot take records (a FIFO that nobody reads, a directory, a loop of
+// links) is reported and leaves the console working; nothing blocks.
+TEST(LoggingProcess, ReportsAFileThatCannotBeOpenedAndGoesOnOnTheConsole) {
+  for (char const* make : {"mkfifo APP1.dlt", "mkdir APP1.dlt", "ln -s APP1.dlt APP1.dlt"}) {
+    Temp_dir dir;
+    ASSERT_EQ(std::system(("cd " + dir.path() + " && " + make).c_str()), 0) << make;
+    auto const run = run_probe(dir, "types " + dir.path(), "timeout 20");
+    ASSERT_EQ(run.status, 0) << make << run.err;
+    EXPECT_NE(run.err.find("Invalid output file location, opening the file failed"), std::string::npos)
+        << make << run.err;
+    EXPECT_NE(run.out.find(" APP1 TYPE "), std::string::npos) << make << run.out;
+  }
+}
+
 TEST(LoggingProcess, RenamesTheReservedContextId) {
   Temp_dir dir;
   auto const run = run_probe(dir, "reserved");

@@ -92,9 +92,12 @@ ORVA_FLAVOUR_NAMESPACE {
 
   // Each writer holds a shared lock on one byte far behind the end of the file for as long
   // as it has the file open, so that an opener can tell whether it is the only one.
+  // A FIFO that nobody reads fails to open rather than block the process; what opens is
+  // written with blocking writes, as a file is.
   void OutputFile::open_file(bool empty) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd_ < 0) return;
+    if (int const flags = ::fcntl(fd_, F_GETFL); flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     if (empty && (lock_byte(fd_, F_WRLCK, kWriterByte, false) || errno == EINVAL)) {
       static_cast<void>(::ftruncate(fd_, 0));
     }
