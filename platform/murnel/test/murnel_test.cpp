@@ -1,18 +1,17 @@
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "murnel/murnel.h"
+#include "orva_test/address_space.h"
 #include "orva_test/temp_dir.h"
 #include "tovo/core/detail/unique_fd.h"
 
@@ -123,18 +122,14 @@ TEST_F(Relay, WithoutATargetNothingIsSentOrCounted) {
 TEST(RelayWithoutMemory, RefusesTheContextThatFindsNoMemoryAndKeepsTheOthers) {
   EXPECT_EXIT(
       {
-        std::size_t pages = 0;
-        std::ifstream{"/proc/self/statm"} >> pages;
-        rlimit limit{};
-        ::getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + (std::size_t{16} << 20U);
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
         unsigned int refused = 0;
-        for (unsigned int id = 1; id < 100'000'000U && refused == 0; ++id) {
-          if (!murnel::register_context(id, "CTX", "", 4)) refused = id;
+        {
+          orva_test::Address_space_limit const limit{std::size_t{16} << 20U};
+          if (!limit.set()) std::_Exit(3);
+          for (unsigned int id = 1; id < 100'000'000U && refused == 0; ++id) {
+            if (!murnel::register_context(id, "CTX", "", 4)) refused = id;
+          }
         }
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_AS, &limit);
         bool const kept = murnel::is_log_level_enabled(1, 4) && murnel::is_log_level_enabled(refused - 1, 4);
         std::_Exit(refused > 1 && kept && !murnel::is_log_level_enabled(refused, 4) ? 0 : 1);
       },

@@ -1,7 +1,6 @@
 // A small application for the tests that need a process of their own: each scenario starts
 // logging in its own way, logs, and exits.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,13 +10,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ara/log/logging.h"
+#include "orva_test/address_space.h"
 #include "probe_scenes.h"
 
 namespace {
@@ -75,19 +74,13 @@ void out_of_memory(std::string const& dir) {
   ara::log::InitLogging("APP1", "memory", LogLevel::kVerbose, LogMode::kConsole | LogMode::kFile, dir);
   auto& logger = ara::log::CreateLogger("OOM", "memory");
   std::string const block(std::size_t{1} << 20U, 'm');
-  std::size_t pages = 0;
-  std::ifstream{"/proc/self/statm"} >> pages;
-  rlimit limit{};
-  ::getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + (std::size_t{64} << 20U);
-  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::exit(3);
   {
+    orva_test::Address_space_limit const limit{std::size_t{64} << 20U};
+    if (!limit.set()) std::exit(3);
     auto stream = logger.LogInfo();
     for (int i = 0; i < 256; ++i)
       stream << ara::core::StringView{block};
   }
-  limit.rlim_cur = limit.rlim_max;
-  ::setrlimit(RLIMIT_AS, &limit);
   logger.LogInfo() << "after";
 }
 
