@@ -240,6 +240,21 @@ TEST(LoggingProcess, KeepsTheRecordsOfBothFlavoursWholeInTheirSharedFile) {
   EXPECT_EQ(next["C20"], kMessages);
 }
 
+// Children forked while threads log through both flavours into their shared file end in
+// exit, and the file stays whole.
+TEST(LoggingProcess, ForkedChildrenOfAProgramWithBothFlavoursEnd) {
+  Temp_dir dir;
+  std::string const config = dir.write("both.json", R"({"Application": {"App_id": "BOTH", "App_description": "both",
+      "App_default_log_level": "VERBOSE", "App_log_mode": ["FILE"], "App_file_path": ")" +
+                                                        dir.path() + "\"}}");
+  ASSERT_EQ(run_both_flavours(dir, "TALV_ORVA_DLT_APP_CONFIG_FILE=" + config, "fork 20"), 0)
+      << read_text(dir.file("out"));
+  EXPECT_TRUE(std::regex_search(read_text(dir.file("out")), std::regex{"failed 0 logged [1-9]"}))
+      << read_text(dir.file("out"));
+  std::vector<std::vector<std::uint8_t>> records;
+  EXPECT_TRUE(ara::log::test::read_records(dir.file("BOTH.dlt"), records)) << "a torn file";
+}
+
 // One flavour's failed start on the relay leaves the other's relay working.
 TEST(LoggingProcess, KeepsOneFlavoursRelayWorkingWhenTheOthersStartFails) {
   Relay_listener relay;

@@ -34,9 +34,31 @@ ORVA_FLAVOUR_NAMESPACE {
 
   void shut_down_at_exit() { LogManager::GetInstance().Shutdown(); }
 
-  void hold_for_fork() { LogManager::GetInstance().HoldForFork(); }
-  void release_in_parent() { LogManager::GetInstance().ReleaseAfterFork(false); }
-  void release_in_child() { LogManager::GetInstance().ReleaseAfterFork(true); }
+  /// Whether the log manager has been made; it is made under `birth_mutex`, so that a fork
+  /// never copies it half made.
+  std::atomic<bool> manager_made{false};
+  std::mutex& birth_mutex() noexcept {
+    static Immortal<std::mutex> mutex;
+    return mutex.get();
+  }
+  LogManager& made_manager() noexcept {
+    static Immortal<LogManager> instance;
+    return instance.get();
+  }
+
+  // Registered when the library is loaded, before any thread can hold a lock of logging.
+  void hold_for_fork() {
+    birth_mutex().lock();
+    if (manager_made.load()) made_manager().HoldForFork();
+  }
+  void release_after_fork(bool child) {
+    if (manager_made.load()) made_manager().ReleaseAfterFork(child);
+    birth_mutex().unlock();
+  }
+  void release_in_parent() { release_after_fork(false); }
+  void release_in_child() { release_after_fork(true); }
+  [[maybe_unused]] bool const held_across_fork =
+      ::pthread_atfork(hold_for_fork, release_in_parent, release_in_child) == 0;
 
   /// Set once the internal context exists: the exit unregisters it only then, rather than
   /// make (and register, or report) a context that nothing logged on.
@@ -50,8 +72,12 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   LogManager& LogManager::GetInstance() noexcept {
-    static Immortal<LogManager> instance;
-    return instance.get();
+    if (!manager_made.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> lock{birth_mutex()};
+      made_manager();
+      manager_made.store(true, std::memory_order_release);
+    }
+    return made_manager();
   }
 
   Logger& LogManager::InternalLogContext() noexcept {
@@ -63,7 +89,6 @@ ORVA_FLAVOUR_NAMESPACE {
 
   LogManager::LogManager() {
     std::atexit(shut_down_at_exit);
-    ::pthread_atfork(hold_for_fork, release_in_parent, release_in_child);
     Config_params params{"", "", LogLevel::kWarn, LogMode::kConsole, ""};
     std::lock_guard<std::mutex> lock{start_mutex_};
     if (GetConfigParams(params)) initialize_locked(params);

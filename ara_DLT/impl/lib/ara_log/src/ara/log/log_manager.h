@@ -70,7 +70,8 @@ ORVA_FLAVOUR_NAMESPACE {
     std::string pending_report_;
   };
 
-  /// Serialises InitLogging and CreateLogger.
+  /// Serialises InitLogging and CreateLogger. Taken only once the log manager exists, so
+  /// that its fork handlers are in place before anyone holds it.
   std::mutex& api_mutex() noexcept;
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::log
