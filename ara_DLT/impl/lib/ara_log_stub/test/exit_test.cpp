@@ -81,12 +81,13 @@ TEST(DoublesAsProcesses, PrintEveryConsoleLineThroughSignalsAndAFullPipe) {
   }
 }
 
-// Half the children log once, half fail to run a program; every one ends in exit.
+// Half the children log once, half fail to run a program; every one ends in exit. The last
+// program holds the console doubles of both flavours.
 TEST(DoublesAsProcesses, ForkedChildrenEndWhileThreadsLog) {
-  for (auto const& d : kDoubles) {
-    auto const r = run(std::string{d.probe} + " fork 20");
-    EXPECT_EQ(r.status, 0) << d.probe << r.output;
-    EXPECT_TRUE(std::regex_search(r.output, std::regex{"failed 0 logged [1-9]"})) << d.probe << r.output;
+  for (char const* probe : {STUB_19_03_PROBE, STUB_20_11_PROBE, MOCK_PROBE, BOTH_STUBS}) {
+    auto const r = run(std::string{probe} + " fork 20");
+    EXPECT_EQ(r.status, 0) << probe << r.output;
+    EXPECT_TRUE(std::regex_search(r.output, std::regex{"failed 0 logged [1-9]"})) << probe << r.output;
   }
 }
 

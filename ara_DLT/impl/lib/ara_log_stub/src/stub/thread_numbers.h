@@ -30,9 +30,11 @@ class Thread_numbers {
 
 enum class Stream_kind { kPlain, kModeled, kTrace };
 
-/// One table per kind of stream constructor.
+/// One table per kind of stream constructor, private to the library: with the console
+/// doubles of both flavours in one process, each numbers its threads and holds its locks
+/// across fork on its own.
 template <Stream_kind>
-Thread_numbers& thread_numbers() {
+[[gnu::visibility("hidden")]] Thread_numbers& thread_numbers() {
   static Immortal<Thread_numbers> table;
   return table.get();
 }
