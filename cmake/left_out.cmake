@@ -22,3 +22,11 @@ orva_leave_out(CONFIG asan TESTS "IpcAllocateHeap.ReportsOutOfMemory*"
   REASON "the sanitizer's allocator ends the process on an allocation it cannot make instead of failing it")
 orva_leave_out(CONFIG tsan TESTS "IpcAllocateHeap.ReportsOutOfMemory*"
   REASON "the sanitizer's allocator ends the process on an allocation it cannot make instead of failing it")
+orva_leave_out(CONFIG asan TESTS "RelayWithoutMemory.*"
+  REASON "the sanitizer's allocator ends the process on an allocation it cannot make instead of failing it")
+orva_leave_out(CONFIG tsan TESTS "RelayWithoutMemory.*"
+  REASON "the sanitizer's allocator ends the process on an allocation it cannot make instead of failing it")
+orva_leave_out(CONFIG asan TESTS "LoggingProcess.CutsAMessageThatFindsNoMemoryAndGoesOn"
+  REASON "the sanitizer's allocator ends the process on an allocation it cannot make instead of failing it")
+orva_leave_out(CONFIG tsan TESTS "LoggingProcess.CutsAMessageThatFindsNoMemoryAndGoesOn"
+  REASON "the sanitizer's allocator ends the process on an allocation it cannot make instead of failing it")

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -87,18 +89,23 @@ bool choose_target(Relay& r, int& family) {
   return false;
 }
 
-/// One line to standard error, in one call, without the stream library (it may be gone at exit).
-void report(std::string const& line) {
-  std::string const text = "murnel: " + line + "\n";
-  ssize_t const ignored = ::write(STDERR_FILENO, text.data(), text.size());
+/// One line to standard error, in one call, without the stream library (it may be gone at
+/// exit) and without memory of its own (it runs from exit handlers and destructors).
+[[gnu::format(printf, 1, 2)]] void report(char const* format, ...) noexcept {
+  char text[256];
+  std::va_list args;
+  va_start(args, format);
+  int const n = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (n <= 0) return;
+  ssize_t const ignored = ::write(STDERR_FILENO, text, std::min(static_cast<std::size_t>(n), sizeof text - 1));
   static_cast<void>(ignored);
 }
 
-void count_drop(Relay& r, std::size_t size, int error) {
+void count_drop(Relay& r, std::size_t size, int error) noexcept {
   if (r.dropped.fetch_add(1) == 0) {
-    report("a message of " + std::to_string(size) + " bytes could not be sent and was dropped (" +
-           (error == EMSGSIZE ? std::string{"larger than one datagram"} : std::string{std::strerror(error)}) +
-           "); later drops are counted");
+    report("murnel: a message of %zu bytes could not be sent and was dropped (%s); later drops are counted\n", size,
+           error == EMSGSIZE ? "larger than one datagram" : std::strerror(error));
   }
 }
 
@@ -122,7 +129,11 @@ bool register_context(unsigned int contextId, char const* /*idText*/, char const
                       unsigned char level) {
   auto& r = relay();
   std::unique_lock<std::shared_mutex> lock{r.mutex};
-  r.levels[contextId] = level;
+  try {
+    r.levels[contextId] = level;
+  } catch (std::bad_alloc const&) {
+    return false;
+  }
   return true;
 }
 
@@ -172,7 +183,7 @@ void exit() {
   if (fd < 0) return;
   ::close(fd);
   if (std::size_t const dropped = r.dropped.load(); dropped > 0) {
-    report(std::to_string(dropped) + " message(s) could not be sent and were dropped");
+    report("murnel: %zu message(s) could not be sent and were dropped\n", dropped);
   }
 }
 

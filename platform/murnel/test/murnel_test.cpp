@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "murnel/murnel.h"
+#include "orva_test/address_space.h"
 #include "orva_test/temp_dir.h"
 #include "tovo/core/detail/unique_fd.h"
 
@@ -113,6 +114,26 @@ TEST_F(Relay, WithoutATargetNothingIsSentOrCounted) {
   murnel::init();
   EXPECT_FALSE(send(message_of(34)));
   EXPECT_EQ(murnel::dropped_messages(), 0U);
+}
+
+// With the address space limited to a little above what the process uses, contexts are
+// registered until one finds no memory: that one is refused, the earlier ones keep their
+// levels, and the process goes on.
+TEST(RelayWithoutMemory, RefusesTheContextThatFindsNoMemoryAndKeepsTheOthers) {
+  EXPECT_EXIT(
+      {
+        unsigned int refused = 0;
+        {
+          orva_test::Address_space_limit const limit{std::size_t{16} << 20U};
+          if (!limit.set()) std::_Exit(3);
+          for (unsigned int id = 1; id < 100'000'000U && refused == 0; ++id) {
+            if (!murnel::register_context(id, "CTX", "", 4)) refused = id;
+          }
+        }
+        bool const kept = murnel::is_log_level_enabled(1, 4) && murnel::is_log_level_enabled(refused - 1, 4);
+        std::_Exit(refused > 1 && kept && !murnel::is_log_level_enabled(refused, 4) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

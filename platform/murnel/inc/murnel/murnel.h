@@ -22,7 +22,8 @@ namespace murnel {
 void set_app_identifier(std::string const& appId);
 void init();
 bool register_app(char const* appId, char const* description);
-/// Keeps `level` for the context; later queries compare against it.
+/// Keeps `level` for the context; later queries compare against it. False when there is
+/// no memory for the context: it stays unknown, and the others keep their levels.
 bool register_context(unsigned int contextId, char const* idText, char const* description, unsigned char level);
 void unregister_context(unsigned int contextId);
 /// True when the context is registered at `level` or above and `level` is not Off.

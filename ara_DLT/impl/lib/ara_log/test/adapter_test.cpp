@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ara/log/output_console.h"
 #include "fake_system.h"
 #include "temp_dir.h"
 
@@ -70,6 +71,48 @@ TEST(OutputAdapter, AnswersAsItsSinkDoesWhenARegistrationMeetsAnUnregistration) 
     if ((said[round] != 0) != (written.count(round) != 0)) ++disagreements;
   }
   EXPECT_EQ(disagreements, 0U) << "of " << kRounds << " rounds, " << written.size() << " messages written";
+}
+
+/// A sink of the caller's that refuses starts while `refuse` is set, and prints nothing.
+class Refusing_sink : public OutputConsole {
+ public:
+  using OutputConsole::log_start;
+  bool log_start(std::uint32_t const& contextId, std::uint32_t const& handle, LogLevel const& level) override {
+    return !refuse && OutputConsole::log_start(contextId, handle, level);
+  }
+  void log_finish_print(std::string const& /*line*/) override {}
+
+  bool refuse{true};
+};
+
+// A start that a later sink refuses leaves no message behind in the sinks before it, so the
+// next stream that draws the same handle writes a message of its own.
+TEST(OutputAdapter, LeavesNoMessageBehindWhenALaterSinkRefusesTheStart) {
+  auto const ctx = test::context_word("CTX");
+  test::Temp_dir dir;
+  std::string path = dir.file("A.dlt");
+  {
+    OutputAdapter adapter;
+    adapter.CreateFile(path);
+    adapter.CreateConsole();
+    auto refusing = std::make_unique<Refusing_sink>();
+    Refusing_sink& sink = *refusing;
+    adapter.AddSink(std::move(refusing));
+    ASSERT_TRUE(adapter.RegisterContext(ctx, "CTX", "", LogLevel::kVerbose));
+    EXPECT_FALSE(adapter.LogStart(ctx, 7, LogLevel::kError));
+    sink.refuse = false;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(adapter.LogStart(ctx, 7, LogLevel::kInfo));
+    adapter.LogUint32(7, 2);
+    adapter.LogFinish(7);
+    adapter.Close();
+    std::string const printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find(" info    [2]"), std::string::npos) << printed;
+  }
+  std::vector<std::vector<std::uint8_t>> records;
+  ASSERT_TRUE(test::read_records(path, records));
+  ASSERT_EQ(records.size(), 1U);
+  EXPECT_EQ(records[0][16], 0x41) << "an Info message, not the refused Error one";
 }
 
 }  // namespace

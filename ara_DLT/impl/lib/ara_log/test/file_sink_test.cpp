@@ -145,10 +145,13 @@ TEST(FileSink, ReportsEachFailedWriteOnAFullDisk) {
   EXPECT_NE(errors.find("Error occured during stream output operation\n"), std::string::npos);
 }
 
-TEST(FileSink, WritesARecordLongerThanItsBufferWhole) {
+// A record longer than the buffer reaches the file at its finish, behind the records held
+// before it: a crash then loses none of them.
+TEST(FileSink, WritesARecordLongerThanItsBufferWholeAtItsFinish) {
   test::Temp_dir dir;
   std::string const path = dir.file("A.dlt");
   std::string const text(1390, 't');
+  std::size_t const long_record = 16U + 26U + 30U * (4U + 2U + 1391U);
   {
     OutputFile sink{path};
     auto const ctx = test::context_word("CTX");
@@ -158,6 +161,7 @@ TEST(FileSink, WritesARecordLongerThanItsBufferWhole) {
     for (int i = 0; i < 30; ++i)
       sink.log_utf8_string(2, text.c_str());
     sink.log_finish(2);
+    EXPECT_EQ(test::read_bytes(path).size(), 50U + long_record) << "written before the next record comes";
     log_one(sink, 3, 3);
   }
   std::vector<std::vector<std::uint8_t>> records;

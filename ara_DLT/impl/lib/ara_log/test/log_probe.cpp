@@ -1,6 +1,13 @@
 // A small application for the tests that need a process of their own: each scenario starts
 // logging in its own way, logs, and exits.
+#include <fcntl.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -9,6 +16,8 @@
 #include <vector>
 
 #include "ara/log/logging.h"
+#include "orva_test/address_space.h"
+#include "probe_scenes.h"
 
 namespace {
 
@@ -52,6 +61,42 @@ void threads(int count, int messages) {
     w.join();
 }
 
+/// Console lines through a small, slowly drained pipe (see console_through_pipe).
+void console_through_pipe(std::string const& how, int lines) {
+  ara::log::InitLogging("APP1", "pipe", LogLevel::kVerbose, LogMode::kConsole, "");
+  auto& logger = ara::log::CreateLogger("PIPE", "pipe");
+  ara::log::test::console_through_pipe(how, lines, [&logger](int i) { logger.LogInfo() << "line" << std::int32_t{i}; });
+}
+
+/// With the address space limited to a little above what the process uses, grows one
+/// console line until no memory is left for it, then logs once more.
+void out_of_memory(std::string const& dir) {
+  ara::log::InitLogging("APP1", "memory", LogLevel::kVerbose, LogMode::kConsole | LogMode::kFile, dir);
+  auto& logger = ara::log::CreateLogger("OOM", "memory");
+  std::string const block(std::size_t{1} << 20U, 'm');
+  {
+    orva_test::Address_space_limit const limit{std::size_t{64} << 20U};
+    if (!limit.set()) std::exit(3);
+    auto stream = logger.LogInfo();
+    for (int i = 0; i < 256; ++i)
+      stream << ara::core::StringView{block};
+  }
+  logger.LogInfo() << "after";
+}
+
+/// Forks `children` times while four threads log to the file (see fork_while_logging); the
+/// children that log, log their process id once. Prints how many children did not end well
+/// and how many messages the parent logged.
+void fork_while_logging(std::string const& dir, int children) {
+  ara::log::InitLogging("APP1", "fork", LogLevel::kVerbose, LogMode::kFile, dir);
+  auto& logger = ara::log::CreateLogger("PRNT", "parent");
+  std::atomic<std::uint32_t> logged{0};
+  int const failed = ara::log::test::fork_while_logging(
+      children, logged, [&logger](std::uint32_t n) { logger.LogInfo() << n; },
+      [] { ara::log::CreateLogger("CHLD", "child").LogInfo() << static_cast<std::uint32_t>(::getpid()); });
+  std::cout << "failed " << failed << " logged " << logged.load() << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +131,12 @@ int main(int argc, char** argv) {
     }}.detach();
     for (std::uint32_t i = 0; i < 1000; ++i)
       logger.LogInfo() << "before exit" << i;
+  } else if (scenario == "console-pipe") {
+    console_through_pipe(dir, std::atoi(argv[3]));
+  } else if (scenario == "fork") {
+    fork_while_logging(dir, std::atoi(argv[3]));
+  } else if (scenario == "out-of-memory") {
+    out_of_memory(dir);
   } else if (scenario == "init-at-exit") {
     // Without a configuration file every start records why it could not read one.
     static std::atomic<bool> started{false};

@@ -1,9 +1,12 @@
-// The doubles at process exit: logging from static destructors and exit handlers touches
-// nothing destroyed, and the mock still reports the expectations left unmet.
+// The doubles as processes: logging from static destructors and exit handlers touches
+// nothing destroyed, the mock still reports the expectations left unmet, console lines
+// survive signals and full pipes, and forked children end.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -44,6 +47,48 @@ TEST(DoublesAtExit, TheMockFailsAGoogletestRunThatLeavesAnExpectationUnmet) {
   std::size_t const failure = r.output.find("Actual function call count doesn't match");
   ASSERT_NE(failure, std::string::npos) << r.output;
   EXPECT_LT(failure, r.output.rfind("[==========]")) << "before the verdict: " << r.output;
+}
+
+struct Double {
+  char const* probe;
+  char const* line;  // a message line "line <n>", the number captured
+};
+Double const kDoubles[] = {
+    {STUB_19_03_PROBE, "[0-9]+ T0 \\[\x1b\\[34mInfo\x1b\\[0m\\]  line ([0-9]+)"},
+    {STUB_20_11_PROBE, "[0-9]+ T0 \\[\x1b\\[34mInfo\x1b\\[0m\\]  line ([0-9]+)"},
+    {MOCK_PROBE, "\\[\x1b\\[32m   Info\x1b\\[0m\\] line ([0-9]+)"},
+};
+
+TEST(DoublesAsProcesses, PrintEveryConsoleLineThroughSignalsAndAFullPipe) {
+  constexpr int kLines = 5000;
+  for (auto const& d : kDoubles) {
+    for (char const* how : {"signals", "nonblocking"}) {
+      std::string const what = std::string{d.probe} + " console-pipe " + how;
+      auto const r = run(what + " " + std::to_string(kLines));
+      ASSERT_EQ(r.status, 0) << what << r.output;
+      auto const start = r.output.find(" start\n");
+      ASSERT_NE(start, std::string::npos) << what << r.output;
+      std::istringstream lines{r.output.substr(start + 7)};
+      std::regex const line{d.line};
+      int next = 0;
+      for (std::string text; std::getline(lines, text);) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(text, match, line)) << what << ": " << text;
+        ASSERT_EQ(std::stoi(match[1]), next++) << what;
+      }
+      EXPECT_EQ(next, kLines) << what;
+    }
+  }
+}
+
+// Half the children log once, half fail to run a program; every one ends in exit. The last
+// program holds the console doubles of both flavours.
+TEST(DoublesAsProcesses, ForkedChildrenEndWhileThreadsLog) {
+  for (char const* probe : {STUB_19_03_PROBE, STUB_20_11_PROBE, MOCK_PROBE, BOTH_STUBS}) {
+    auto const r = run(std::string{probe} + " fork 20");
+    EXPECT_EQ(r.status, 0) << probe << r.output;
+    EXPECT_TRUE(std::regex_search(r.output, std::regex{"failed 0 logged [1-9]"})) << probe << r.output;
+  }
 }
 
 }  // namespace

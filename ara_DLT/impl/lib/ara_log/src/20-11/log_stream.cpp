@@ -51,9 +51,7 @@ ORVA_FLAVOUR_NAMESPACE {
   void LogStream::MarkArgument() noexcept { empty = false; }
   void LogStream::MarkFresh() noexcept { empty = true; }
 
-  LogStream& LogStream::operator<<(core::Span<core::Byte const> v) noexcept {
-    return Forward(&OutputAdapter::LogSpanByte, v);
-  }
+  LogStream& LogStream::Put(core::Span<core::Byte const> v) noexcept { return Forward(&OutputAdapter::LogSpanByte, v); }
 
   // Named arguments: numbers carry a unit, the other kinds a name only.
   void LogStream::LogArgument(bool const& v, char const* n, char const*) noexcept {

@@ -1,7 +1,8 @@
-#include <iostream>
+#include <ostream>
 
 #include "ara/log/log_stream.h"
 #include "ara/log/logger.h"
+#include "common/console_out.h"
 #include "common/stub_texts.h"
 #include "stub/thread_numbers.h"
 
@@ -9,8 +10,10 @@ namespace ara::log {
 ORVA_FLAVOUR_NAMESPACE {
   LogStream::LogStream(LogLevel logLevel, Logger const& /*logger*/) noexcept
       : active{true}, handle{stub::next_stream_id()}, contextId{0}, level{LogLevel::kOff}, registered{false} {
-    stub::print_time_and_thread<stub::Stream_kind::kPlain>();
-    std::cout << '[' << LogLevelToString(logLevel) << "] ";
+    stub::print([&](std::ostream& out) {
+      stub::print_time_and_thread<stub::Stream_kind::kPlain>(out);
+      out << '[' << LogLevelToString(logLevel) << "] ";
+    });
   }
 
   void LogStream::MarkArgument() noexcept {}

@@ -1,8 +1,9 @@
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "ara/log/log_stream.h"
 #include "ara/log/logger.h"
+#include "common/console_out.h"
 #include "common/stub_texts.h"
 #include "stub/console_print.h"
 #include "stub/thread_numbers.h"
@@ -10,8 +11,8 @@
 namespace ara::log {
 ORVA_FLAVOUR_NAMESPACE {
   namespace {
-  void print_modeled_head(unsigned int messageId, std::string const& name) {
-    std::cout << '[' << messageId << "] [" << name << "] ";
+  void print_modeled_head(std::ostream& out, unsigned int messageId, std::string const& name) {
+    out << '[' << messageId << "] [" << name << "] ";
   }
   }  // namespace
 
@@ -23,8 +24,10 @@ ORVA_FLAVOUR_NAMESPACE {
         registered{false},
         empty{true},
         modeled{false} {
-    stub::print_time_and_thread<stub::Stream_kind::kPlain>();
-    std::cout << '[' << LogLevelToString(logLevel) << "] ";
+    stub::print([&](std::ostream& out) {
+      stub::print_time_and_thread<stub::Stream_kind::kPlain>(out);
+      out << '[' << LogLevelToString(logLevel) << "] ";
+    });
   }
 
   LogStream::LogStream(LogLevel logLevel, Logger const& /*logger*/, unsigned int const& messageId,
@@ -36,9 +39,11 @@ ORVA_FLAVOUR_NAMESPACE {
         registered{false},
         empty{true},
         modeled{false} {
-    stub::print_time_and_thread<stub::Stream_kind::kModeled>();
-    std::cout << '[' << LogLevelToString(logLevel) << "] ";
-    print_modeled_head(messageId, name);
+    stub::print([&](std::ostream& out) {
+      stub::print_time_and_thread<stub::Stream_kind::kModeled>(out);
+      out << '[' << LogLevelToString(logLevel) << "] ";
+      print_modeled_head(out, messageId, name);
+    });
   }
 
   LogStream::LogStream(TraceType const& type, Logger const& /*logger*/, unsigned int const& messageId,
@@ -50,24 +55,28 @@ ORVA_FLAVOUR_NAMESPACE {
         registered{false},
         empty{true},
         modeled{false} {
-    stub::print_time_and_thread<stub::Stream_kind::kTrace>();
-    std::cout << '[' << TraceTypeToString(type) << "] ";
-    print_modeled_head(messageId, name);
+    stub::print([&](std::ostream& out) {
+      stub::print_time_and_thread<stub::Stream_kind::kTrace>(out);
+      out << '[' << TraceTypeToString(type) << "] ";
+      print_modeled_head(out, messageId, name);
+    });
   }
 
   void LogStream::MarkArgument() noexcept { empty = false; }
   void LogStream::MarkFresh() noexcept { empty = true; }
 
-  LogStream& LogStream::operator<<(core::Span<core::Byte const> v) noexcept {
+  LogStream& LogStream::Put(core::Span<core::Byte const> v) noexcept {
     if (v.empty()) return *this;
     return Forward(stub::Print{}, v);
   }
 
   LogStream& LogStream::WithLocation(core::StringView file, int line) noexcept {
     if (!empty) return *this;
-    std::cout << ' ';
-    std::cout.write(file.data(), static_cast<std::streamsize>(file.size()));
-    std::cout << " : " << line;
+    stub::print([&](std::ostream& out) {
+      out << ' ';
+      out.write(file.data(), static_cast<std::streamsize>(file.size()));
+      out << " : " << line;
+    });
     return *this;
   }
 
@@ -122,8 +131,10 @@ ORVA_FLAVOUR_NAMESPACE {
   /// A data argument prints like `operator<<` and leaves a following WithLocation in effect.
   template <class T>
   void print_data(T const& v) {
-    std::cout << ' ';
-    stub::print_value(v);
+    stub::print([&](std::ostream& out) {
+      out << ' ';
+      stub::print_value(out, v);
+    });
   }
   }  // namespace
 

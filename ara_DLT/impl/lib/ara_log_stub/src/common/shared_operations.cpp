@@ -1,8 +1,12 @@
 // The operations that the console-printing library and the mock share unchanged; each
 // reaches the double's own Logger constructor and LogStream::operator<<.
+#include <pthread.h>
+
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <iomanip>
+#include <mutex>
 #include <sstream>
 
 #include "ara/log/log_stream.h"
@@ -13,11 +17,31 @@
 #include "ara/core/instance_specifier.h"
 #endif
 
-ara::log::Logger& GetDummyLogger() noexcept {
+namespace {
+// The dummy logger is made under `dummy_birth`, which the thread that forks holds across
+// the fork, so that a child never finds it half made.
+std::atomic<bool> dummy_made{false};
+std::mutex dummy_birth;
+
+ara::log::Logger& made_dummy() noexcept {
   static ara::log::stub::Immortal<ara::log::Logger> dummy{ara::core::StringView{"STUB"},
                                                           ara::core::StringView{"dummy default logging context"},
                                                           ara::log::LogLevel::kVerbose};
   return dummy.get();
+}
+
+void lock_birth() { dummy_birth.lock(); }
+void unlock_birth() { dummy_birth.unlock(); }
+[[maybe_unused]] bool const birth_held_across_fork = ::pthread_atfork(lock_birth, unlock_birth, unlock_birth) == 0;
+}  // namespace
+
+ara::log::Logger& GetDummyLogger() noexcept {
+  if (!dummy_made.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock{dummy_birth};
+    made_dummy();
+    dummy_made.store(true, std::memory_order_release);
+  }
+  return made_dummy();
 }
 
 std::string SpanByteToString(ara::core::Span<ara::core::Byte const> const& span) {
@@ -35,21 +59,6 @@ namespace ara::log {
 ORVA_FLAVOUR_NAMESPACE {
   Logger::~Logger() noexcept = default;
   void Logger::UnregisterFromDlt() noexcept {}
-
-  LogStream::LogStream(LogStream && other) noexcept
-      : active{true},
-        handle{other.handle},
-        contextId{0},
-        level{LogLevel::kOff},
-        registered{false}
-#if ORVA_FLAVOUR_20_11
-        ,
-        empty{true},
-        modeled{false}
-#endif
-  {
-    other.handle = 0;
-  }
 
   LogStream& operator<<(LogStream& out, LogLevel value) noexcept {
     static constexpr std::array<char const*, 7> kNames{"Off", "Fatal", "Error", "Warn", "Info", "Debug", "Verbose"};

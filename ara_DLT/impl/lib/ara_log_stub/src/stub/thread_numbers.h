@@ -2,6 +2,7 @@
 /// The console-printing library's per-kind numbering of threads, in order of first use.
 
 #include <mutex>
+#include <ostream>
 #include <thread>
 #include <unordered_map>
 
@@ -17,6 +18,9 @@ class Thread_numbers {
     if (added) ++next_;
     return it->second;
   }
+  /// Held by the thread that forks, across the fork.
+  void lock() { mutex_.lock(); }
+  void unlock() { mutex_.unlock(); }
 
  private:
   std::unordered_map<std::thread::id, unsigned long> numbers_;
@@ -26,9 +30,11 @@ class Thread_numbers {
 
 enum class Stream_kind { kPlain, kModeled, kTrace };
 
-/// One table per kind of stream constructor.
+/// One table per kind of stream constructor, private to the library: with the console
+/// doubles of both flavours in one process, each numbers its threads and holds its locks
+/// across fork on its own.
 template <Stream_kind>
-Thread_numbers& thread_numbers() {
+[[gnu::visibility("hidden")]] Thread_numbers& thread_numbers() {
   static Immortal<Thread_numbers> table;
   return table.get();
 }
@@ -38,6 +44,6 @@ std::uint32_t next_stream_id() noexcept;
 
 /// Prints the head of a message: the time in milliseconds and the thread's number.
 template <Stream_kind Kind>
-void print_time_and_thread();
+void print_time_and_thread(std::ostream& out);
 
 }  // namespace ara::log::stub

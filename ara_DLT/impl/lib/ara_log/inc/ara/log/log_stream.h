@@ -23,6 +23,15 @@ namespace ara::core {
 ORVA_FLAVOUR_NAMESPACE { class InstanceSpecifier; }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::core
 
+/// The stream operators and the destructor are inline, so that a disabled stream costs a
+/// test of its own state. The libraries that implement them still export an out-of-line
+/// copy of each, for programs that call them by symbol.
+#ifdef ORVA_LOG_EXPORTS_STREAM_OPERATORS
+#define ORVA_LOG_STREAM_INLINE [[gnu::used]]
+#else
+#define ORVA_LOG_STREAM_INLINE
+#endif
+
 namespace ara::log {
 ORVA_FLAVOUR_NAMESPACE {
   class Logger;
@@ -46,35 +55,43 @@ ORVA_FLAVOUR_NAMESPACE {
     LogStream& operator=(LogStream const&) = delete;
     LogStream& operator=(LogStream&&) = delete;
     /// Finishes the message in every sink that holds it.
-    ~LogStream() noexcept;
+    ORVA_LOG_STREAM_INLINE ~LogStream() noexcept {
+      if (handle != 0) Finish();
+    }
 
     /// Finishes the message now and opens the next one, at the same level, on this stream.
     void Flush() noexcept;
 
-    LogStream& operator<<(bool value) noexcept;
-    LogStream& operator<<(std::uint8_t value) noexcept;
-    LogStream& operator<<(std::uint16_t value) noexcept;
-    LogStream& operator<<(std::uint32_t value) noexcept;
-    LogStream& operator<<(std::uint64_t value) noexcept;
-    LogStream& operator<<(std::int8_t value) noexcept;
-    LogStream& operator<<(std::int16_t value) noexcept;
-    LogStream& operator<<(std::int32_t value) noexcept;
-    LogStream& operator<<(std::int64_t value) noexcept;
-    LogStream& operator<<(float value) noexcept;
-    LogStream& operator<<(double value) noexcept;
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(bool value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(std::uint8_t value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(std::uint16_t value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(std::uint32_t value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(std::uint64_t value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(std::int8_t value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(std::int16_t value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(std::int32_t value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(std::int64_t value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(float value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(double value) noexcept { return active ? Put(value) : *this; }
     /// A NUL-terminated text; a null pointer adds nothing.
-    LogStream& operator<<(char const* value) noexcept;
-    LogStream& operator<<(core::StringView value) noexcept;
-    LogStream& operator<<(LogRawBuffer const& value) noexcept;
-    LogStream& operator<<(LogHex8 const& value) noexcept;
-    LogStream& operator<<(LogHex16 const& value) noexcept;
-    LogStream& operator<<(LogHex32 const& value) noexcept;
-    LogStream& operator<<(LogHex64 const& value) noexcept;
-    LogStream& operator<<(LogBin8 const& value) noexcept;
-    LogStream& operator<<(LogBin16 const& value) noexcept;
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(char const* value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(core::StringView value) noexcept {
+      return active ? Put(value) : *this;
+    }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(LogRawBuffer const& value) noexcept {
+      return active ? Put(value) : *this;
+    }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(LogHex8 const& value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(LogHex16 const& value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(LogHex32 const& value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(LogHex64 const& value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(LogBin8 const& value) noexcept { return active ? Put(value) : *this; }
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(LogBin16 const& value) noexcept { return active ? Put(value) : *this; }
 
 #if ORVA_FLAVOUR_20_11
-    LogStream& operator<<(core::Span<core::Byte const> value) noexcept;
+    ORVA_LOG_STREAM_INLINE LogStream& operator<<(core::Span<core::Byte const> value) noexcept {
+      return active ? Put(value) : *this;
+    }
 
     /// Named arguments: a value with a name and, for numbers, a unit; either may be null.
     void LogArgument(bool const& value, char const* name, char const* unit) noexcept;
@@ -112,6 +129,33 @@ ORVA_FLAVOUR_NAMESPACE {
 #endif
 
    private:
+    /// The operators' work for an active stream, and the destructor's for a stream with a
+    /// handle: out of line, behind the inline test of the stream's own state.
+    LogStream& Put(bool value) noexcept;
+    LogStream& Put(std::uint8_t value) noexcept;
+    LogStream& Put(std::uint16_t value) noexcept;
+    LogStream& Put(std::uint32_t value) noexcept;
+    LogStream& Put(std::uint64_t value) noexcept;
+    LogStream& Put(std::int8_t value) noexcept;
+    LogStream& Put(std::int16_t value) noexcept;
+    LogStream& Put(std::int32_t value) noexcept;
+    LogStream& Put(std::int64_t value) noexcept;
+    LogStream& Put(float value) noexcept;
+    LogStream& Put(double value) noexcept;
+    LogStream& Put(char const* value) noexcept;
+    LogStream& Put(core::StringView value) noexcept;
+    LogStream& Put(LogRawBuffer const& value) noexcept;
+    LogStream& Put(LogHex8 const& value) noexcept;
+    LogStream& Put(LogHex16 const& value) noexcept;
+    LogStream& Put(LogHex32 const& value) noexcept;
+    LogStream& Put(LogHex64 const& value) noexcept;
+    LogStream& Put(LogBin8 const& value) noexcept;
+    LogStream& Put(LogBin16 const& value) noexcept;
+#if ORVA_FLAVOUR_20_11
+    LogStream& Put(core::Span<core::Byte const> value) noexcept;
+#endif
+    void Finish() noexcept;
+
     void GenerateStreamHandle() noexcept;
     /// When `wanted`, draws a handle and opens the message in the sinks with `start()`.
     template <class Start>

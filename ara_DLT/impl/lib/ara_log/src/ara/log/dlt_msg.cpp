@@ -70,11 +70,26 @@ struct Header_template {
   std::atomic<bool> ready{false};  // spares the once-flag's call on every later message
   std::uint8_t bytes[16];
   std::uint8_t size;
+  std::uint8_t session_position;  // 0 without a session id
   std::uint16_t timestamp_position;
 };
+
+void put_session_id(std::uint8_t* at, std::uint32_t id) noexcept {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    *at++ = static_cast<std::uint8_t>(id >> shift);
+}
 Header_template header_template;
 
 }  // namespace
+
+ORVA_FLAVOUR_NAMESPACE {
+  void renew_session_id() noexcept {
+    auto& t = header_template;
+    if (t.ready.load(std::memory_order_acquire) && t.session_position != 0) {
+      put_session_id(t.bytes + t.session_position, static_cast<std::uint32_t>(sys->getpid()));
+    }
+  }
+}  // ORVA_FLAVOUR_NAMESPACE
 
 std::uint8_t Header_type::GetEncodedInformation() const noexcept {
   return static_cast<std::uint8_t>((use_extended_header & 1U) | (msb_first & 1U) << 1U | (with_ecu_id & 1U) << 2U |
@@ -153,8 +168,9 @@ void Dlt_msg::add_dlt_standard_header() {
       }
       if (header_type_.with_session_id != 0) {
         session_id_ = static_cast<std::uint32_t>(sys->getpid());
-        for (int shift = 24; shift >= 0; shift -= 8)
-          t.bytes[n++] = static_cast<std::uint8_t>(session_id_ >> shift);
+        t.session_position = n;
+        put_session_id(t.bytes + n, session_id_);
+        n = static_cast<std::uint8_t>(n + 4);
       }
       t.timestamp_position = n;
       if (header_type_.with_timestamp != 0) {

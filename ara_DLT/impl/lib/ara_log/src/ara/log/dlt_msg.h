@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ara/log/common.h"
+#include "tovo/core/flavour.h"
 
 namespace ara::log {
 
@@ -34,6 +35,13 @@ struct Msg_info {
 
   std::uint8_t GetEncodedInformation() const noexcept;
 };
+
+ORVA_FLAVOUR_NAMESPACE {
+  /// Gives the messages begun from now on this process's id as session id; for a child
+  /// after fork, while it runs alone. In the flavour's namespace, since each flavour keeps
+  /// a header of its own.
+  void renew_session_id() noexcept;
+}  // ORVA_FLAVOUR_NAMESPACE
 
 class Dlt_msg {
  public:

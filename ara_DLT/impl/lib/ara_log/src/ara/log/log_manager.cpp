@@ -1,5 +1,6 @@
 #include "ara/log/log_manager.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <new>
 #include <system_error>
 
+#include "ara/log/dlt_msg.h"
 #include "ara/log/immortal.h"
 #include "ara/log/json_file_parser.h"
 #include "ara/log/stream_handles.h"
@@ -32,6 +34,32 @@ ORVA_FLAVOUR_NAMESPACE {
 
   void shut_down_at_exit() { LogManager::GetInstance().Shutdown(); }
 
+  /// Whether the log manager has been made; it is made under `birth_mutex`, so that a fork
+  /// never copies it half made.
+  std::atomic<bool> manager_made{false};
+  std::mutex& birth_mutex() noexcept {
+    static Immortal<std::mutex> mutex;
+    return mutex.get();
+  }
+  LogManager& made_manager() noexcept {
+    static Immortal<LogManager> instance;
+    return instance.get();
+  }
+
+  // Registered when the library is loaded, before any thread can hold a lock of logging.
+  void hold_for_fork() {
+    birth_mutex().lock();
+    if (manager_made.load()) made_manager().HoldForFork();
+  }
+  void release_after_fork(bool child) {
+    if (manager_made.load()) made_manager().ReleaseAfterFork(child);
+    birth_mutex().unlock();
+  }
+  void release_in_parent() { release_after_fork(false); }
+  void release_in_child() { release_after_fork(true); }
+  [[maybe_unused]] bool const held_across_fork =
+      ::pthread_atfork(hold_for_fork, release_in_parent, release_in_child) == 0;
+
   /// Set once the internal context exists: the exit unregisters it only then, rather than
   /// make (and register, or report) a context that nothing logged on.
   std::atomic<bool> internal_context_made{false};
@@ -44,8 +72,12 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   LogManager& LogManager::GetInstance() noexcept {
-    static Immortal<LogManager> instance;
-    return instance.get();
+    if (!manager_made.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> lock{birth_mutex()};
+      made_manager();
+      manager_made.store(true, std::memory_order_release);
+    }
+    return made_manager();
   }
 
   Logger& LogManager::InternalLogContext() noexcept {
@@ -237,6 +269,34 @@ ORVA_FLAVOUR_NAMESPACE {
       default_context_ = &CreateLogContext(core::StringView{id}, core::StringView{description}, GetDefaultLogLevel());
     }
     return *default_context_;
+  }
+
+  // In the order in which logging nests them, so that taking them all waits only for
+  // calls that finish on their own.
+  void LogManager::HoldForFork() noexcept {
+    api_mutex().lock();
+    default_context_mutex_.lock();
+    start_mutex_.lock();
+    mutex_.lock();
+    adapter_.HoldRegistrationForFork();
+    hold_stream_handles();
+    adapter_.HoldSinksForFork();
+    default_level_mutex.lock();
+  }
+
+  void LogManager::ReleaseAfterFork(bool child) noexcept {
+    if (child) {
+      renew_session_id();
+      adapter_.AfterForkInChild();
+    }
+    default_level_mutex.unlock();
+    adapter_.ReleaseSinksAfterFork();
+    release_stream_handles();
+    adapter_.ReleaseRegistrationAfterFork();
+    mutex_.unlock();
+    start_mutex_.unlock();
+    default_context_mutex_.unlock();
+    api_mutex().unlock();
   }
 
   void LogManager::Shutdown() noexcept {

@@ -41,6 +41,11 @@ ORVA_FLAVOUR_NAMESPACE {
     void InitializeFromConfiguration(Config_params& params) noexcept;
     /// Unregisters every context and closes the sinks; at process exit.
     void Shutdown() noexcept;
+    /// Around fork: every lock of the library is taken before, so that no thread is inside
+    /// logging while the process is copied, and given back after, in parent and child. The
+    /// child then starts its own session and its own descriptors.
+    void HoldForFork() noexcept;
+    void ReleaseAfterFork(bool child) noexcept;
 
     LogManager();
     LogManager(LogManager const&) = delete;
@@ -65,7 +70,8 @@ ORVA_FLAVOUR_NAMESPACE {
     std::string pending_report_;
   };
 
-  /// Serialises InitLogging and CreateLogger.
+  /// Serialises InitLogging and CreateLogger. Taken only once the log manager exists, so
+  /// that its fork handlers are in place before anyone holds it.
   std::mutex& api_mutex() noexcept;
 }  // ORVA_FLAVOUR_NAMESPACE
 }  // namespace ara::log

@@ -59,6 +59,18 @@ class Live_handles {
     if (shard.more.erase(handle) != 0) shard.spilled.fetch_sub(1, std::memory_order_relaxed);
   }
 
+  /// Around a fork: the finish lock, then every shard's.
+  void hold() noexcept {
+    finish_mutex.lock();
+    for (auto& shard : shards_)
+      shard.mutex.lock();
+  }
+  void release() noexcept {
+    for (auto& shard : shards_)
+      shard.mutex.unlock();
+    finish_mutex.unlock();
+  }
+
   Adaptive_mutex finish_mutex;
 
  private:
@@ -108,9 +120,12 @@ std::uint32_t LogStreamHelperImpl::get_random_handle() {
   return generator.next();
 }
 
-Adaptive_mutex& stream_handle_mutex() noexcept { return live_handles().finish_mutex; }
-
 ORVA_FLAVOUR_NAMESPACE {
+  // In the flavour's namespace: a second flavour in the process has handles of its own.
+  Adaptive_mutex& stream_handle_mutex() noexcept { return live_handles().finish_mutex; }
+  void hold_stream_handles() noexcept { live_handles().hold(); }
+  void release_stream_handles() noexcept { live_handles().release(); }
+
   void LogStream::GenerateStreamHandle() noexcept {
     auto& live = live_handles();
     try {
@@ -142,8 +157,7 @@ ORVA_FLAVOUR_NAMESPACE {
     other.handle = 0;
   }
 
-  LogStream::~LogStream() noexcept {
-    if (handle == 0) return;
+  void LogStream::Finish() noexcept {
     auto& live = live_handles();
     if (active) {
       std::lock_guard<Adaptive_mutex> lock{live.finish_mutex};
@@ -163,31 +177,31 @@ ORVA_FLAVOUR_NAMESPACE {
     }
   }
 
-  LogStream& LogStream::operator<<(bool v) noexcept { return Forward(&OutputAdapter::LogBool, v); }
-  LogStream& LogStream::operator<<(std::uint8_t v) noexcept { return Forward(&OutputAdapter::LogUint8, v); }
-  LogStream& LogStream::operator<<(std::uint16_t v) noexcept { return Forward(&OutputAdapter::LogUint16, v); }
-  LogStream& LogStream::operator<<(std::uint32_t v) noexcept { return Forward(&OutputAdapter::LogUint32, v); }
-  LogStream& LogStream::operator<<(std::uint64_t v) noexcept { return Forward(&OutputAdapter::LogUint64, v); }
-  LogStream& LogStream::operator<<(std::int8_t v) noexcept { return Forward(&OutputAdapter::LogInt8, v); }
-  LogStream& LogStream::operator<<(std::int16_t v) noexcept { return Forward(&OutputAdapter::LogInt16, v); }
-  LogStream& LogStream::operator<<(std::int32_t v) noexcept { return Forward(&OutputAdapter::LogInt32, v); }
-  LogStream& LogStream::operator<<(std::int64_t v) noexcept { return Forward(&OutputAdapter::LogInt64, v); }
-  LogStream& LogStream::operator<<(float v) noexcept { return Forward(&OutputAdapter::LogFloat, v); }
-  LogStream& LogStream::operator<<(double v) noexcept { return Forward(&OutputAdapter::LogDouble, v); }
-  LogStream& LogStream::operator<<(LogHex8 const& v) noexcept { return Forward(&OutputAdapter::LogHex8, v.value); }
-  LogStream& LogStream::operator<<(LogHex16 const& v) noexcept { return Forward(&OutputAdapter::LogHex16, v.value); }
-  LogStream& LogStream::operator<<(LogHex32 const& v) noexcept { return Forward(&OutputAdapter::LogHex32, v.value); }
-  LogStream& LogStream::operator<<(LogHex64 const& v) noexcept { return Forward(&OutputAdapter::LogHex64, v.value); }
-  LogStream& LogStream::operator<<(LogBin8 const& v) noexcept { return Forward(&OutputAdapter::LogBin8, v.value); }
-  LogStream& LogStream::operator<<(LogBin16 const& v) noexcept { return Forward(&OutputAdapter::LogBin16, v.value); }
+  LogStream& LogStream::Put(bool v) noexcept { return Forward(&OutputAdapter::LogBool, v); }
+  LogStream& LogStream::Put(std::uint8_t v) noexcept { return Forward(&OutputAdapter::LogUint8, v); }
+  LogStream& LogStream::Put(std::uint16_t v) noexcept { return Forward(&OutputAdapter::LogUint16, v); }
+  LogStream& LogStream::Put(std::uint32_t v) noexcept { return Forward(&OutputAdapter::LogUint32, v); }
+  LogStream& LogStream::Put(std::uint64_t v) noexcept { return Forward(&OutputAdapter::LogUint64, v); }
+  LogStream& LogStream::Put(std::int8_t v) noexcept { return Forward(&OutputAdapter::LogInt8, v); }
+  LogStream& LogStream::Put(std::int16_t v) noexcept { return Forward(&OutputAdapter::LogInt16, v); }
+  LogStream& LogStream::Put(std::int32_t v) noexcept { return Forward(&OutputAdapter::LogInt32, v); }
+  LogStream& LogStream::Put(std::int64_t v) noexcept { return Forward(&OutputAdapter::LogInt64, v); }
+  LogStream& LogStream::Put(float v) noexcept { return Forward(&OutputAdapter::LogFloat, v); }
+  LogStream& LogStream::Put(double v) noexcept { return Forward(&OutputAdapter::LogDouble, v); }
+  LogStream& LogStream::Put(LogHex8 const& v) noexcept { return Forward(&OutputAdapter::LogHex8, v.value); }
+  LogStream& LogStream::Put(LogHex16 const& v) noexcept { return Forward(&OutputAdapter::LogHex16, v.value); }
+  LogStream& LogStream::Put(LogHex32 const& v) noexcept { return Forward(&OutputAdapter::LogHex32, v.value); }
+  LogStream& LogStream::Put(LogHex64 const& v) noexcept { return Forward(&OutputAdapter::LogHex64, v.value); }
+  LogStream& LogStream::Put(LogBin8 const& v) noexcept { return Forward(&OutputAdapter::LogBin8, v.value); }
+  LogStream& LogStream::Put(LogBin16 const& v) noexcept { return Forward(&OutputAdapter::LogBin16, v.value); }
 
-  LogStream& LogStream::operator<<(char const* v) noexcept {
+  LogStream& LogStream::Put(char const* v) noexcept {
     return v == nullptr ? *this : Forward(&OutputAdapter::LogUtf8String, v);
   }
-  LogStream& LogStream::operator<<(core::StringView v) noexcept {
+  LogStream& LogStream::Put(core::StringView v) noexcept {
     return v.data() == nullptr ? *this : Forward(&OutputAdapter::LogStringview, v);
   }
-  LogStream& LogStream::operator<<(LogRawBuffer const& v) noexcept {
+  LogStream& LogStream::Put(LogRawBuffer const& v) noexcept {
     return Forward(&OutputAdapter::LogRawbuffer, v.buffer, v.size);
   }
 

@@ -13,28 +13,30 @@ ORVA_FLAVOUR_NAMESPACE {
       Config_params params{DltValidateId(appId), DltValidateString(appDescription, 80),
                            DltValidateLogLevel(appDefLogLevel), DltValidateLogMode(logMode),
                            DltValidateString(directoryPath, 255)};
+      auto& manager = LogManager::GetInstance();
       std::lock_guard<std::mutex> lock{api_mutex()};
-      LogManager::GetInstance().InitializeFromConfiguration(params);
+      manager.InitializeFromConfiguration(params);
     } catch (std::exception const&) {
       // Without memory for the parameters logging stays as it is.
     }
   }
 
   Logger& CreateLogger(std::string ctxId, std::string ctxDescription) noexcept {
-    std::lock_guard<std::mutex> lock{api_mutex()};
     auto& manager = LogManager::GetInstance();
+    std::lock_guard<std::mutex> lock{api_mutex()};
     return manager.CreateLogContext(core::StringView{ctxId.c_str()}, core::StringView{ctxDescription.c_str()},
                                     LogManager::GetDefaultLogLevel());
   }
   // NOLINTEND(performance-unnecessary-value-param)
 
   Logger& CreateLogger(core::StringView ctxId, core::StringView ctxDescription, LogLevel ctxDefLogLevel) noexcept {
+    auto& manager = LogManager::GetInstance();
     std::lock_guard<std::mutex> lock{api_mutex()};
     auto const default_level = LogManager::GetDefaultLogLevel();
     LogLevel const level = static_cast<std::uint8_t>(ctxDefLogLevel) <= static_cast<std::uint8_t>(default_level)
                                ? ctxDefLogLevel
                                : default_level;
-    return LogManager::GetInstance().CreateLogContext(ctxId, ctxDescription, level);
+    return manager.CreateLogContext(ctxId, ctxDescription, level);
   }
 
   bool IsLogEnabled(LogLevel logLevel) noexcept {

@@ -52,7 +52,7 @@ ORVA_FLAVOUR_NAMESPACE {
     for (std::size_t i = keep; i < n; ++i) {
       OutputBase* sink = sinks_[i].load(std::memory_order_relaxed);
       if (sink == relay_) {
-        relay_->close();
+        relay_->retire();
         relay_created_ = false;
       }
       if (auto file = std::find(files_.begin(), files_.end(), sink); file != files_.end()) (*file)->close();
@@ -146,45 +146,89 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   bool OutputAdapter::LogStart(std::uint32_t const& contextId, std::uint32_t const& handle, LogLevel const& level) {
-    bool result = true;
-    std::size_t const n = SinkCount();
-    for (std::size_t i = 0; i < n && result; ++i) {
-      OutputBase* sink = sinks_[i].load(std::memory_order_acquire);
-      if (sink->is_log_level_enabled(contextId, level)) result = sink->log_start(contextId, handle, level);
-    }
-    return result;
+    return start_in_sinks(handle, [&](OutputBase& sink) {
+      return !sink.is_log_level_enabled(contextId, level) || sink.log_start(contextId, handle, level);
+    });
   }
 
   bool OutputAdapter::LogStart(std::uint32_t const& contextId, std::uint32_t const& handle, TraceType const& type) {
-    std::size_t const n = SinkCount();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!sinks_[i].load()->log_start(contextId, handle, type)) return false;
-    }
-    return true;
+    return start_in_sinks(handle, [&](OutputBase& sink) { return sink.log_start(contextId, handle, type); });
   }
 
   bool OutputAdapter::LogStartModeled(std::uint32_t const& contextId, std::uint32_t const& handle,
                                       LogLevel const& level, std::uint32_t const& messageId, std::string const& name,
                                       bool const& nonVerbose) {
-    bool result = true;
-    std::size_t const n = SinkCount();
-    for (std::size_t i = 0; i < n && result; ++i) {
-      OutputBase* sink = sinks_[i].load(std::memory_order_acquire);
-      if (sink->is_log_level_enabled(contextId, level)) {
-        result = sink->log_start_modeled(contextId, handle, level, messageId, name, nonVerbose);
-      }
-    }
-    return result;
+    return start_in_sinks(handle, [&](OutputBase& sink) {
+      return !sink.is_log_level_enabled(contextId, level) ||
+             sink.log_start_modeled(contextId, handle, level, messageId, name, nonVerbose);
+    });
   }
 
   bool OutputAdapter::LogStartModeled(std::uint32_t const& contextId, std::uint32_t const& handle,
                                       TraceType const& type, std::uint32_t const& messageId, std::string const& name,
                                       bool const& nonVerbose) {
-    std::size_t const n = SinkCount();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!sinks_[i].load()->log_start_modeled(contextId, handle, type, messageId, name, nonVerbose)) return false;
+    return start_in_sinks(handle, [&](OutputBase& sink) {
+      return sink.log_start_modeled(contextId, handle, type, messageId, name, nonVerbose);
+    });
+  }
+
+  void OutputAdapter::HoldRegistrationForFork() {
+    registration_mutex_.lock();
+    wanted_.hold();
+  }
+
+  void OutputAdapter::ReleaseRegistrationAfterFork() {
+    wanted_.release();
+    registration_mutex_.unlock();
+  }
+
+  void OutputAdapter::AfterForkInChild() noexcept {
+    for (auto* file : files_)
+      file->forked();
+  }
+
+  // Withdrawn sinks too: a thread that read the list before may still be inside one.
+  void OutputAdapter::HoldSinksForFork() {
+    for (auto const& sink : owned_) {
+      if (auto* encoder = dynamic_cast<OutputEncoder*>(sink.get())) {
+        encoder->hold_for_fork();
+      } else if (auto* console = dynamic_cast<OutputConsole*>(sink.get())) {
+        console->hold_for_fork();
+      } else {
+        sink->hold_levels();
+      }
     }
-    return true;
+  }
+
+  void OutputAdapter::ReleaseSinksAfterFork() {
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
+      if (auto* encoder = dynamic_cast<OutputEncoder*>(it->get())) {
+        encoder->release_after_fork();
+      } else if (auto* console = dynamic_cast<OutputConsole*>(it->get())) {
+        console->release_after_fork();
+      } else {
+        (*it)->release_levels();
+      }
+    }
+  }
+
+  // The library's own sinks drop the message unseen; a caller's sink has only its finish
+  // to let go of it, and then shows a message without the arguments that never came.
+  void OutputAdapter::withdraw(std::uint32_t handle, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+      OutputBase* sink = sinks_[i].load(std::memory_order_acquire);
+      if (sink == nullptr) continue;
+      try {
+        if (auto* encoder = dynamic_cast<OutputEncoder*>(sink)) {
+          encoder->withdraw(handle);
+        } else if (auto* console = dynamic_cast<OutputConsole*>(sink)) {
+          console->withdraw(handle);
+        } else if (sink->is_logstream_enabled(handle)) {
+          sink->log_finish(handle);
+        }
+      } catch (...) {  // NOLINT(bugprone-empty-catch): nothing more can be done for it
+      }
+    }
   }
 
   void OutputAdapter::LogFinish(std::uint32_t const& handle) {

@@ -49,11 +49,22 @@ ORVA_FLAVOUR_NAMESPACE {
 
     /// The number of sinks in use; a later Discard(n) withdraws the sinks added after it.
     std::size_t SinkCount() const noexcept { return count_.load(std::memory_order_acquire); }
-    /// Withdraws the sinks added after the first `keep`; a withdrawn relay sink is closed.
+    /// Withdraws the sinks added after the first `keep`; a withdrawn relay sink leaves the
+    /// relay running.
     void Discard(std::size_t keep);
     /// Ends output at process exit: files are written out and closed, the relay is told
     /// once; the sinks stay in place and discard what still arrives.
     void Close();
+
+    /// Around a fork: the registration lock, then, once the caller holds the finish lock,
+    /// every lock of the library's own sinks; released in the opposite order, in parent
+    /// and child.
+    void HoldRegistrationForFork();
+    void ReleaseRegistrationAfterFork();
+    void HoldSinksForFork();
+    void ReleaseSinksAfterFork();
+    /// In the child, with the sinks held: files are reopened at their next write.
+    void AfterForkInChild() noexcept;
 
     bool RegisterApp(std::string const& id, std::string const& description);
     bool RegisterContext(std::uint32_t const& contextId, std::string const& idText, std::string const& description,
@@ -117,13 +128,39 @@ ORVA_FLAVOUR_NAMESPACE {
     static constexpr std::size_t kMaxSinks = 8;
 
     /// Hands an argument or a finish to every sink: each looks its message up once and
-    /// ignores a handle that it does not hold, which spares a second lookup per call.
+    /// ignores a handle that it does not hold, which spares a second lookup per call. A
+    /// sink that fails (no memory for a longer line) loses that argument or message alone.
     template <class Call>
-    void to_sinks(Call&& call) {
+    void to_sinks(Call&& call) noexcept {
       std::size_t const n = SinkCount();
-      for (std::size_t i = 0; i < n; ++i)
-        call(*sinks_[i].load(std::memory_order_acquire));
+      for (std::size_t i = 0; i < n; ++i) {
+        try {
+          call(*sinks_[i].load(std::memory_order_acquire));
+        } catch (...) {  // NOLINT(bugprone-empty-catch): the message is cut, logging goes on
+        }
+      }
     }
+    /// Opens the message with `start(sink)` in each sink in order. When one refuses or
+    /// fails, the sinks before it drop the message again, so that no sink keeps a message
+    /// under a handle that goes back to the pool.
+    template <class Start>
+    bool start_in_sinks(std::uint32_t handle, Start&& start) noexcept {
+      std::size_t const n = SinkCount();
+      for (std::size_t i = 0; i < n; ++i) {
+        bool started = false;
+        try {
+          started = start(*sinks_[i].load(std::memory_order_acquire));
+        } catch (...) {  // NOLINT(bugprone-empty-catch): counts as a refusal
+        }
+        if (!started) {
+          withdraw(handle, i + 1);
+          return false;
+        }
+      }
+      return true;
+    }
+    /// Drops the handle's message in the first `count` sinks.
+    void withdraw(std::uint32_t handle, std::size_t count) noexcept;
     template <class Call>
     void to_all(Call&& call) {
       std::size_t const n = SinkCount();

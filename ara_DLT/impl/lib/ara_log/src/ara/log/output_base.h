@@ -34,6 +34,9 @@ class Context_levels {
   void remove(std::uint32_t context);
   /// The context's level, or false when it is unknown.
   bool find(std::uint32_t context, LogLevel& level) const;
+  /// Held across a fork, so that the child finds the table whole and its lock free.
+  void hold() const { mutex_.lock(); }
+  void release() const { mutex_.unlock(); }
   /// Whether the context is known at `asked` or a higher number; in the usual case, where
   /// the context sits in its home slot or that slot is empty, one load decides.
   bool at_least(std::uint32_t context, std::uint8_t asked) const {
@@ -138,6 +141,10 @@ ORVA_FLAVOUR_NAMESPACE {
     std::string const& ecu_id() const noexcept { return ecu_id_; }
     /// The level at which this sink's own table holds the context; false when it does not.
     bool registered_level(std::uint32_t contextId, LogLevel& level) const { return levels_.find(contextId, level); }
+    /// Takes the level table's lock before a fork and gives it back after it, in both
+    /// processes; a derived sink holds its own state with it.
+    void hold_levels() const { levels_.hold(); }
+    void release_levels() const { levels_.release(); }
 
    private:
     Context_levels levels_;
@@ -168,10 +175,16 @@ class Open_messages {
       std::uint64_t free = 0;
       if (slot.key.load(std::memory_order_relaxed) == 0 &&
           slot.key.compare_exchange_strong(free, key, std::memory_order_acquire, std::memory_order_relaxed)) {
-        if (slot.message.has_value()) {
-          reset(*slot.message);
-        } else {
-          slot.message.emplace(make());
+        try {
+          if (slot.message.has_value()) {
+            reset(*slot.message);
+          } else {
+            slot.message.emplace(make());
+          }
+        } catch (...) {
+          slot.message.reset();
+          slot.key.store(0, std::memory_order_release);
+          throw;
         }
         return;
       }
@@ -183,18 +196,31 @@ class Open_messages {
 
   bool contains(std::uint32_t handle) { return find(handle) != nullptr; }
 
+  /// Held across a fork with the sink's own lock.
+  void hold() { overflow_mutex_.lock(); }
+  void release() { overflow_mutex_.unlock(); }
+
+  /// Drops the handle's message without finishing it.
+  void withdraw(std::uint32_t handle) {
+    finish(handle, [](Message& /*message*/) {});
+  }
+
   /// Runs `use(message)` when the handle has a message.
   template <class Use>
   void with(std::uint32_t handle, Use&& use) {
     if (Message* message = find(handle)) use(*message);
   }
 
-  /// Runs `finish(message)` on the handle's message, then gives its slot back.
+  /// Runs `finish(message)` on the handle's message, then gives its slot back, also when
+  /// `finish` throws.
   template <class Finish>
   void finish(std::uint32_t handle, Finish&& done) {
     if (Slot* slot = slot_of(handle)) {
+      struct Release {
+        Slot& slot;
+        ~Release() { slot.key.store(0, std::memory_order_release); }
+      } const release{*slot};
       done(*slot->message);
-      slot->key.store(0, std::memory_order_release);
       return;
     }
     if (overflow_count_.load(std::memory_order_acquire) == 0) return;

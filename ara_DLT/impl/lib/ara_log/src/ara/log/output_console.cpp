@@ -7,7 +7,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+
+#include "ara/log/fd_io.h"
 
 namespace ara::log {
 namespace {
@@ -93,6 +94,11 @@ ORVA_FLAVOUR_NAMESPACE {
   void OutputConsole::close() {
     std::lock_guard<std::mutex> lock{mutex_};
     closed_ = true;
+  }
+
+  void OutputConsole::withdraw(std::uint32_t handle) {
+    std::lock_guard<std::mutex> lock{mutex_};
+    lines_.erase(handle);
   }
 
   bool OutputConsole::is_logstream_enabled(std::uint32_t const& handle) {
@@ -217,7 +223,16 @@ ORVA_FLAVOUR_NAMESPACE {
     if (!closed_) log_finish_print(line);
   }
 
-  void OutputConsole::log_finish_print(std::string const& line) { std::cout << line << std::endl; }
+  // Straight to the descriptor: a stream that met one interrupted or refused write would
+  // stay failed and print nothing more. What the application printed before goes first.
+  void OutputConsole::log_finish_print(std::string const& line) {
+    std::string text;
+    text.reserve(line.size() + 1);
+    text += line;
+    text += '\n';
+    std::fflush(stdout);
+    write_all(STDOUT_FILENO, text.data(), text.size());
+  }
 
   void OutputConsole::log_bool(std::uint32_t const& handle, bool const& value) {
     append(handle, value ? "true" : "false");

@@ -80,6 +80,18 @@ ORVA_FLAVOUR_NAMESPACE {
 
     /// Stops printing: later finishes discard their lines. For the end of the process.
     void close();
+    /// Drops the handle's line unprinted; for a start that another sink refused.
+    void withdraw(std::uint32_t handle);
+
+    /// Takes the sink's locks before a fork; release_after_fork gives them back.
+    void hold_for_fork() {
+      mutex_.lock();
+      hold_levels();
+    }
+    void release_after_fork() {
+      release_levels();
+      mutex_.unlock();
+    }
 
    protected:
     void AddHeader(std::uint32_t const& handle, std::uint32_t const& contextId);

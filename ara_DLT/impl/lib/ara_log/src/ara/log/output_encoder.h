@@ -68,6 +68,22 @@ ORVA_FLAVOUR_NAMESPACE {
     void log_stringview_attr(std::uint32_t const& handle, core::StringView const& value, char const* name) override;
     void log_spanbyte_attr(std::uint32_t const& handle, Span_bytes const& value, char const* name) override;
 
+    /// Drops the handle's message unfinished; for a start that another sink refused.
+    void withdraw(std::uint32_t handle) { messages_.withdraw(handle); }
+
+    /// Takes every lock of the sink before a fork, so that no thread is inside it while the
+    /// process is copied; release_after_fork gives them back, in parent and child.
+    void hold_for_fork() {
+      messages_.hold();
+      mutex_.lock();
+      hold_levels();
+    }
+    void release_after_fork() {
+      release_levels();
+      mutex_.unlock();
+      messages_.release();
+    }
+
    protected:
     /// Finishes the handle's message with the next counter value and hands its bytes to
     /// `emit`, under the sink mutex; nothing happens without a message.

@@ -8,26 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ara/log/fd_io.h"
 #include "ara/log/system_interface.h"
 
 namespace ara::log {
 namespace {
 constexpr int kRealTimeClock = 0;
-
-/// Writes `size` bytes at `offset`, going on after short writes and signals; answers how
-/// many reached the file.
-std::size_t write_at(int fd, char const* data, std::size_t size, off_t offset) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t const n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  return done;
-}
 
 /// The length of the whole records at the start of the first `size` bytes of `records`.
 std::size_t whole_records(char const* records, std::size_t size) {
@@ -41,6 +27,38 @@ std::size_t whole_records(char const* records, std::size_t size) {
   }
   return at;
 }
+
+/// The bytes far behind any end of file that carry the writers' locks: one that every
+/// writer holds shared while it has the file open, one held alone while appending.
+constexpr off_t kWriterByte = off_t{1} << 62U;
+constexpr off_t kAppendByte = kWriterByte + 1;
+
+/// Locks one byte for the open file (not the process), so that the two flavours of one
+/// process exclude each other too; false when the lock is taken by another or the file
+/// system has no such locks (errno EINVAL).
+bool lock_byte(int fd, short type, off_t at, bool wait) noexcept {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = at;
+  range.l_len = 1;
+  for (;;) {
+    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+/// Held while this writer appends, so that no other writes at the same end of the file.
+class Append_lock {
+ public:
+  explicit Append_lock(int fd) noexcept : fd_{fd} { lock_byte(fd_, F_WRLCK, kAppendByte, true); }
+  ~Append_lock() { lock_byte(fd_, F_UNLCK, kAppendByte, false); }
+  Append_lock(Append_lock const&) = delete;
+  Append_lock& operator=(Append_lock const&) = delete;
+
+ private:
+  int fd_;
+};
 
 void report_failed_write() {
   std::fputs("Error occured during stream output operation\n", stderr);
@@ -58,8 +76,8 @@ Storage_header::Storage_header(std::string ecuId) : pattern{'D', 'L', 'T', 0x01}
 }
 
 ORVA_FLAVOUR_NAMESPACE {
-  OutputFile::OutputFile(std::string const& path)
-      : fd_{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)} {
+  OutputFile::OutputFile(std::string const& path) : path_{path} {
+    open_file(true);
     if (fd_ < 0) {
       std::fputs("Invalid output file location, opening the file failed\n", stderr);
       std::fflush(stderr);
@@ -72,11 +90,36 @@ ORVA_FLAVOUR_NAMESPACE {
 
   OutputFile::~OutputFile() { close(); }
 
+  // Each writer holds a shared lock on one byte far behind the end of the file for as long
+  // as it has the file open, so that an opener can tell whether it is the only one.
+  // A FIFO that nobody reads fails to open rather than block the process; what opens is
+  // written with blocking writes, as a file is.
+  void OutputFile::open_file(bool empty) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd_ < 0) return;
+    if (int const flags = ::fcntl(fd_, F_GETFL); flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    if (empty && (lock_byte(fd_, F_WRLCK, kWriterByte, false) || errno == EINVAL)) {
+      static_cast<void>(::ftruncate(fd_, 0));
+    }
+    lock_byte(fd_, F_RDLCK, kWriterByte, true);
+  }
+
+  void OutputFile::restart_after_fork() {
+    forked_ = false;
+    buffer_.clear();
+    torn_ = false;
+    if (fd_ < 0) return;
+    int const inherited = fd_;
+    open_file(false);
+    ::close(inherited);
+  }
+
   void OutputFile::close() {
     std::lock_guard<Adaptive_mutex> lock{sink_mutex()};
+    if (forked_) restart_after_fork();
     if (fd_ < 0) return;
     if (!flush()) report_failed_write();
-    if (torn_) static_cast<void>(::ftruncate(fd_, end_));
+    cut_torn();
     ::close(fd_);
     fd_ = -1;
   }
@@ -93,24 +136,37 @@ ORVA_FLAVOUR_NAMESPACE {
   void OutputFile::disable_remote() {}
 
   bool OutputFile::write_record(Storage_header const& header, Dlt_msg const& message) {
+    if (forked_) restart_after_fork();
     std::size_t const length = message.get_dlt_msg_length();
-    if (failed_) return false;
+    if (failed_ || fd_ < 0) return false;
     if (!buffer_.empty() && buffer_.size() + sizeof header + length > kBufferSize && !flush()) return false;
     auto const* header_bytes = reinterpret_cast<char const*>(&header);
     auto const* message_bytes = reinterpret_cast<char const*>(message.data());
     buffer_.insert(buffer_.end(), header_bytes, header_bytes + sizeof header);
     buffer_.insert(buffer_.end(), message_bytes, message_bytes + length);
-    return true;
+    // A record that does not fit the buffer is not held for the next one.
+    return buffer_.size() < kBufferSize || flush();
+  }
+
+  void OutputFile::cut_torn() {
+    if (!torn_) return;
+    Append_lock const lock{fd_};
+    if (::lseek(fd_, 0, SEEK_END) == torn_end_ && ::ftruncate(fd_, end_) != 0) return;
+    torn_ = false;
   }
 
   bool OutputFile::flush() {
     if (buffer_.empty()) return true;
-    if (torn_ && ::ftruncate(fd_, end_) == 0) torn_ = false;
-    std::size_t const written = write_at(fd_, buffer_.data(), buffer_.size(), end_);
+    Append_lock const lock{fd_};
+    off_t const end = ::lseek(fd_, 0, SEEK_END);
+    std::size_t const written = end < 0 ? 0 : write_all_at(fd_, buffer_.data(), buffer_.size(), end);
     failed_ = written != buffer_.size();
     std::size_t const kept = failed_ ? whole_records(buffer_.data(), written) : written;
-    end_ += static_cast<off_t>(kept);
-    if (kept != written) torn_ = ::ftruncate(fd_, end_) != 0;
+    end_ = std::max<off_t>(end, 0) + static_cast<off_t>(kept);
+    if (kept != written) {
+      torn_end_ = end_ + static_cast<off_t>(written - kept);
+      torn_ = ::ftruncate(fd_, end_) != 0;
+    }
     buffer_.clear();
     return !failed_;
   }

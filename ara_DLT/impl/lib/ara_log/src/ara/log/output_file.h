@@ -4,11 +4,20 @@
 /// buffer fills and when logging ends at process exit, so a crash loses the records still
 /// in the buffer, at most the last 32 KiB.
 ///
+/// A record longer than the buffer is written at its finish.
+///
 /// The file holds whole records only. When a write fails (a full disk, the file size
 /// limit), the records that reached the file whole stay, the part of a record behind them
 /// is cut off again, and the records that did not fit are dropped whole. The failure is
 /// sticky: no later record reaches the file, and every finish from then on says so on
 /// standard error.
+///
+/// Several writers may share one file: the sinks of both flavours in one process, a parent
+/// and its forked children, two processes of one application id. Each appends its records
+/// at the end of the file under a lock of the open file, so records never overlap, and only
+/// a writer that finds no other empties the file when it opens it. A forked child writes
+/// through a descriptor of its own, opened at its first write; what its parent had
+/// buffered is the parent's to write.
 
 #include <sys/types.h>
 
@@ -50,6 +59,10 @@ ORVA_FLAVOUR_NAMESPACE {
     /// Writes out the buffer and closes the file; later messages are discarded. Idempotent.
     void close();
 
+    /// Notes, in a child after fork with the sink's locks held, that the file and the
+    /// buffered records are the parent's.
+    void forked() noexcept { forked_ = true; }
+
    private:
     static constexpr std::size_t kBufferSize = std::size_t{32} * 1024;
 
@@ -58,12 +71,21 @@ ORVA_FLAVOUR_NAMESPACE {
     bool write_record(Storage_header const& header, Dlt_msg const& message);
     /// Writes out the buffered records; false when some of them were dropped.
     bool flush();
+    /// Opens the file and joins its writers; the first writer empties it when `empty`.
+    void open_file(bool empty);
+    /// In a forked child: a descriptor of its own, and none of the parent's records.
+    void restart_after_fork();
+    /// Cuts off a torn record, unless another writer appended behind it meanwhile.
+    void cut_torn();
 
+    std::string path_;
     int fd_{-1};
-    /// The end of the last whole record in the file: where the next one goes.
+    /// Where this writer's last whole record ends; with `torn_`, bytes of a torn record lie
+    /// between it and `torn_end_` and are still to be cut off.
     off_t end_{0};
-    /// Bytes of a torn record lie behind `end_` and are still to be cut off.
+    off_t torn_end_{0};
     bool torn_{false};
+    bool forked_{false};
     /// A write failed: later records are dropped.
     bool failed_{false};
     std::vector<char> buffer_;

@@ -13,6 +13,11 @@ ORVA_FLAVOUR_NAMESPACE {
     murnel::exit();
   }
 
+  void OutputMurnel::retire() {
+    std::lock_guard<Adaptive_mutex> lock{sink_mutex()};
+    closed_.store(true);
+  }
+
   bool OutputMurnel::register_app(std::string const& appId, std::string const& description) {
     std::lock_guard<Adaptive_mutex> lock{sink_mutex()};
     set_app_id_locked(appId);

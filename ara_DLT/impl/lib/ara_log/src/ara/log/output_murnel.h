@@ -26,6 +26,9 @@ ORVA_FLAVOUR_NAMESPACE {
 
     /// Unregisters the application and ends the relay, once; later calls reach it no more.
     void close();
+    /// Stops using the relay without ending it, for a sink withdrawn after a failed start:
+    /// the relay is one for the whole process and may serve the other flavour.
+    void retire();
 
    private:
     std::atomic<bool> closed_{false};

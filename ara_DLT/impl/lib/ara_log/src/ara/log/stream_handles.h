@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "ara/log/adaptive_mutex.h"
+#include "tovo/core/flavour.h"
 
 namespace ara::log {
 
@@ -27,7 +28,12 @@ class LogStreamHelperImpl final : public LogStreamHelperInterface {
 
 extern LogStreamHelperInterface* LogStreamHelper;
 
-/// Serialises the finishing of messages by stream destructors, process-wide.
-Adaptive_mutex& stream_handle_mutex() noexcept;
+ORVA_FLAVOUR_NAMESPACE {
+  /// Serialises the finishing of messages by stream destructors, process-wide.
+  Adaptive_mutex& stream_handle_mutex() noexcept;
+  /// Takes the finish lock and the locks of the handle set, around a fork.
+  void hold_stream_handles() noexcept;
+  void release_stream_handles() noexcept;
+}  // ORVA_FLAVOUR_NAMESPACE
 
 }  // namespace ara::log

@@ -1,8 +1,11 @@
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
 
 #include "ara/core/string.h"
+#include "common/console_out.h"
 #include "common/stub_texts.h"
 #include "mock/dlt.h"
 #include "mock_state.h"
@@ -17,6 +20,19 @@ constexpr char kGreen[] = "\x1b[32m";
 constexpr char kReset[] = "\x1b[0m";
 
 std::atomic<bool> exiting{false};
+Dlt* the_instance = nullptr;
+
+// fork copies the locks as other threads hold them. The forking thread takes the mock's
+// lock and then googletest's, in the order that a default calling newMessage takes them,
+// so that a child finds both free for its own messages and for the check at its exit.
+void lock_for_fork() {
+  the_instance->mutex.lock();
+  ::testing::internal::g_gmock_mutex.Lock();
+}
+void unlock_after_fork() {
+  ::testing::internal::g_gmock_mutex.Unlock();
+  the_instance->mutex.unlock();
+}
 
 void verify_at_exit() {
   ::testing::Mock::VerifyAndClearExpectations(&Dlt::Instance());
@@ -68,6 +84,11 @@ template std::string LogHex<std::uint64_t>(std::uint64_t);
 
 Dlt& Dlt::Instance() {
   static ara::log::stub::Immortal<::testing::NiceMock<Dlt>> instance;
+  static bool const held_across_fork = [] {
+    the_instance = &instance.get();
+    return ::pthread_atfork(lock_for_fork, unlock_after_fork, unlock_after_fork) == 0;
+  }();
+  static_cast<void>(held_across_fork);
   static bool const verified_at_exit = std::atexit(verify_at_exit) == 0;
   static_cast<void>(verified_at_exit);
   return instance.get();
@@ -102,7 +123,9 @@ void Dlt::finish(std::uint32_t streamId) {
   if (!record.active) return;
   if (!record.text.empty()) record.text.pop_back();
   if (consoleEnabled && static_cast<std::uint8_t>(defaultLogLevel) >= static_cast<std::uint8_t>(record.level)) {
-    std::cout << "[" << LogLevelToString(record.level) << "] " << record.text.c_str() << std::endl;
+    ara::log::stub::print([&](std::ostream& out) {
+      out << "[" << LogLevelToString(record.level) << "] " << record.text.c_str() << '\n';
+    });
   }
   newMessage(tovo::core::BasicString<char>{std::move(record.text)}, record.level);
   record.text.clear();
@@ -119,8 +142,11 @@ void Dlt::set_defaults() {
         defaultLogLevel = level;
         if ((mode & LogMode::kConsole) == 0) return;
         consoleEnabled = true;
-        std::cout << "InitLogging appId: " << kGreen << id << kReset << ", appDescription: '" << kGreen << description
-                  << kReset << "', defaultLogLevel: " << std::left << LogLevelToString(level) << std::endl;
+        std::cout.setf(std::ios::left, std::ios::adjustfield);  // and it stays so
+        ara::log::stub::print([&](std::ostream& out) {
+          out << "InitLogging appId: " << kGreen << id << kReset << ", appDescription: '" << kGreen << description
+              << kReset << "', defaultLogLevel: " << LogLevelToString(level) << '\n';
+        });
       });
   ON_CALL(*this, CreateLogger(A<std::string const&>(), A<std::string const&>()))
       .WillByDefault([this](std::string const& id, std::string const& description) -> Logger& {
@@ -128,8 +154,10 @@ void Dlt::set_defaults() {
         loggers.push_back(
             std::make_unique<Logger>(StringView{id.c_str()}, StringView{description.c_str()}, defaultLogLevel));
         if (consoleEnabled) {
-          std::cout << "Logger ctxId: " << kGreen << id << kReset << ", ctxDescription: '" << kGreen << description
-                    << kReset << "'" << std::endl;
+          ara::log::stub::print([&](std::ostream& out) {
+            out << "Logger ctxId: " << kGreen << id << kReset << ", ctxDescription: '" << kGreen << description
+                << kReset << "'\n";
+          });
         }
         return *loggers.back();
       });
@@ -138,9 +166,12 @@ void Dlt::set_defaults() {
         std::lock_guard<std::mutex> lock{mutex};
         loggers.push_back(std::make_unique<Logger>(id, description, level));
         if (consoleEnabled) {
-          std::cout << "Logger ctxId: " << kGreen << std::string{id.data(), id.size()} << kReset
-                    << ", ctxDescription: '" << kGreen << std::string{description.data(), description.size()} << kReset
-                    << "', ctxDefLogLevel: " << std::left << LogLevelToString(level) << std::endl;
+          std::cout.setf(std::ios::left, std::ios::adjustfield);
+          ara::log::stub::print([&](std::ostream& out) {
+            out << "Logger ctxId: " << kGreen << std::string{id.data(), id.size()} << kReset << ", ctxDescription: '"
+                << kGreen << std::string{description.data(), description.size()} << kReset
+                << "', ctxDefLogLevel: " << LogLevelToString(level) << '\n';
+          });
         }
         return *loggers.back();
       });

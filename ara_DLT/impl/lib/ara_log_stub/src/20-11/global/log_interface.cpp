@@ -153,7 +153,19 @@ ORVA_FLAVOUR_NAMESPACE {
     if (!mock::retired()) dlt().newLogStream(type, logger, messageId, name, handle);
   }
 
-  LogStream::~LogStream() noexcept {
+  // A moved-from stream has id 0 and finishes nothing.
+  LogStream::LogStream(LogStream && other) noexcept
+      : active{true},
+        handle{other.handle},
+        contextId{0},
+        level{LogLevel::kOff},
+        registered{false},
+        empty{true},
+        modeled{false} {
+    other.handle = 0;
+  }
+
+  void LogStream::Finish() noexcept {
     if (handle != 0 && !mock::retired()) dlt().Flush(handle);
   }
 
@@ -180,27 +192,27 @@ ORVA_FLAVOUR_NAMESPACE {
   };
   }  // namespace
 
-  LogStream& LogStream::operator<<(bool v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(std::uint8_t v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(std::uint16_t v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(std::uint32_t v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(std::uint64_t v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(std::int8_t v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(std::int16_t v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(std::int32_t v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(std::int64_t v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(float v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(double v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(char const* v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(core::StringView v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(core::Span<core::Byte const> v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(LogRawBuffer const& v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(LogHex8 const& v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(LogHex16 const& v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(LogHex32 const& v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(LogHex64 const& v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(LogBin8 const& v) noexcept { return Forward(To_stream{}, v); }
-  LogStream& LogStream::operator<<(LogBin16 const& v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(bool v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(std::uint8_t v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(std::uint16_t v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(std::uint32_t v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(std::uint64_t v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(std::int8_t v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(std::int16_t v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(std::int32_t v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(std::int64_t v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(float v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(double v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(char const* v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(core::StringView v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(core::Span<core::Byte const> v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(LogRawBuffer const& v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(LogHex8 const& v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(LogHex16 const& v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(LogHex32 const& v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(LogHex64 const& v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(LogBin8 const& v) noexcept { return Forward(To_stream{}, v); }
+  LogStream& LogStream::Put(LogBin16 const& v) noexcept { return Forward(To_stream{}, v); }
 
   // Named arguments: the numbers pass their unit, the other kinds their name only.
   void LogStream::LogArgument(bool const& v, char const* n, char const*) noexcept {

@@ -1,0 +1,36 @@
+// A program linked with one of the logging doubles: it prints console lines through a small
+// pipe under signals, or forks children while threads log.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "ara/log/logging.h"
+#include "probe_scenes.h"
+
+int main(int argc, char** argv) {
+  std::string const scenario = argc > 1 ? argv[1] : "";
+  // The banners come first, outside the pipe; then only message lines follow.
+  ara::log::InitLogging("APP1", "probe", ara::log::LogLevel::kVerbose, ara::log::LogMode::kConsole, "");
+  auto& logger = ara::log::CreateLogger("PRBE", "probe");
+  logger.LogInfo() << "start";
+  if (scenario == "console-pipe" && argc > 3) {
+    ara::log::test::console_through_pipe(argv[2], std::atoi(argv[3]),
+                                         [&logger](int i) { logger.LogInfo() << "line" << std::int32_t{i}; });
+  } else if (scenario == "fork" && argc > 2) {
+    int const null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0) return 3;
+    std::atomic<std::uint32_t> logged{0};
+    int const failed = ara::log::test::fork_while_logging(
+        std::atoi(argv[2]), logged, [&logger](std::uint32_t n) { logger.LogInfo() << n; },
+        [&logger] { logger.LogInfo() << "child"; });
+    std::cerr << "failed " << failed << " logged " << logged.load() << std::endl;
+  } else {
+    std::cerr << "double_probe: unknown scenario '" << scenario << "'\n";
+    return 2;
+  }
+  return 0;
+}
