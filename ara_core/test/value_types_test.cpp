@@ -191,6 +191,19 @@ TEST(SpanDeathTest, StopsOnACountThatTheOtherFormCannotHold) {
   EXPECT_DEATH(static_cast<void>(tovo::core::as_bytes(negative)), "precondition failed: s.size\\(\\) >= 0");
   Span<unsigned char, r20_11> const huge{bytes, std::size_t{1} << 63U};
   EXPECT_DEATH((Span<unsigned char, r19_03>{huge}), "precondition failed: count <=");
+  // A byte count beyond what the count's type holds, or beyond the flavour's signed count.
+  int* const nowhere = nullptr;
+  EXPECT_DEATH(static_cast<void>((Span<int, r19_03>{nowhere, std::int64_t{1} << 62U}.size_bytes())),
+               "precondition failed: !__builtin_mul_overflow");
+  EXPECT_DEATH(static_cast<void>((Span<int, r20_11>{nowhere, std::size_t{1} << 62U}.size_bytes())),
+               "precondition failed: !__builtin_mul_overflow");
+  Span<int, r20_11> const beyond_signed{nowhere, std::size_t{1} << 61U};
+  EXPECT_EQ(beyond_signed.size_bytes(), std::size_t{1} << 63U);
+#if ORVA_TEST_FLAVOUR == 1903
+  EXPECT_DEATH(static_cast<void>(tovo::core::as_bytes(beyond_signed)), "precondition failed: count <=");
+#else
+  EXPECT_EQ(tovo::core::as_bytes(beyond_signed).size(), std::size_t{1} << 63U);
+#endif
   // What both forms hold converts either way.
   Span<unsigned char, r19_03> const one{bytes, 1};
   EXPECT_EQ((Span<unsigned char, r20_11>{one}).size(), 1U);

@@ -27,6 +27,7 @@ class optional {
                 !std::is_same_v<std::remove_cv_t<T>, std::in_place_t>);
 
   using Copy_source = detail::source_if<std::is_copy_constructible_v<T>, optional>;
+  using Move_source = detail::source_if<std::is_move_constructible_v<T>, optional>;
   using Copy_assign_source =
       detail::source_if<std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>, optional>;
   using Move_assign_source =
@@ -50,13 +51,13 @@ class optional {
   constexpr optional() noexcept {}  // NOLINT(modernize-use-equals-default): the union member stays unset
   constexpr optional(std::nullopt_t) noexcept {}
   /// Copyable and assignable only as far as T is.
-  optional(Copy_source const& other) {
+  optional(Copy_source const& other) noexcept(std::is_nothrow_copy_constructible_v<T>) {
     if (other.present_) construct(other.value_);
   }
-  optional(optional&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
+  optional(Move_source&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
     if (other.present_) construct(std::move(other.value_));
   }
-  template <class... Args>
+  template <class... Args, std::enable_if_t<std::is_constructible_v<T, Args&&...>, int> = 0>
   explicit optional(std::in_place_t, Args&&... args) {
     construct(std::forward<Args>(args)...);
   }
@@ -98,7 +99,8 @@ class optional {
     return *this;
   }
 
-  template <class... Args>
+  /// Destroys the held value, then makes a new one; when that throws, the optional is empty.
+  template <class... Args, std::enable_if_t<std::is_constructible_v<T, Args&&...>, int> = 0>
   T& emplace(Args&&... args) {
     reset();
     construct(std::forward<Args>(args)...);
@@ -131,11 +133,12 @@ class optional {
   T const& value() const& { return const_cast<optional*>(this)->checked(); }
   T&& value() && { return std::move(checked()); }
   T const&& value() const&& { return std::move(const_cast<optional*>(this)->checked()); }
-  template <class U>
+  /// The value, or `fallback` converted implicitly to T.
+  template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
   T value_or(U&& fallback) const& {
     return present_ ? value_ : static_cast<T>(std::forward<U>(fallback));
   }
-  template <class U>
+  template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
   T value_or(U&& fallback) && {
     return present_ ? std::move(value_) : static_cast<T>(std::forward<U>(fallback));
   }
@@ -257,10 +260,13 @@ ORVA_OPTIONAL_COMPARISON(<=, std::less_equal<>)
 ORVA_OPTIONAL_COMPARISON(>, std::greater<>)
 ORVA_OPTIONAL_COMPARISON(>=, std::greater_equal<>)
 #undef ORVA_OPTIONAL_COMPARISON
-template <class T>
+/// Swaps what T can swap; for any other T, std::swap too is refused.
+template <class T, std::enable_if_t<std::is_move_constructible_v<T> && std::is_swappable_v<T>, int> = 0>
 void swap(optional<T>& a, optional<T>& b) noexcept(noexcept(a.swap(b))) {
   a.swap(b);
 }
+template <class T, std::enable_if_t<!(std::is_move_constructible_v<T> && std::is_swappable_v<T>), int> = 0>
+void swap(optional<T>& a, optional<T>& b) = delete;
 
 }  // namespace tovo::core
 
