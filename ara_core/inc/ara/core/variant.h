@@ -9,6 +9,7 @@
 /// - copy assignment always copies into a temporary first and then moves it in.
 /// A converting assignment to another alternative builds the new value first whenever
 /// moving it cannot throw, so an exception from its constructor leaves the old value.
+/// In a build without exceptions, each place that would throw ends the process instead.
 
 #include <algorithm>
 #include <cstddef>
@@ -225,10 +226,14 @@ class Variant : private tovo::core::detail::Uncopyable_if<!(std::is_copy_constru
     using Destroy = void (*)(void*);
     static constexpr Destroy destructors[] = {[](void* p) { call_destructor<Ts>{}(p); }...};
     if (index_ < 0) return;
+#if defined(__cpp_exceptions)
     try {
       destructors[index_](storage_);
     } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): a destructor's error has no one to go to
     }
+#else
+    destructors[index_](storage_);
+#endif
     index_ = -1;
   }
 
