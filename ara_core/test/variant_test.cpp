@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "test_support.h"
@@ -153,15 +152,6 @@ struct ParsedMayThrowOnMove : Parsed {
   ParsedMayThrowOnMove& operator=(ParsedMayThrowOnMove&&) noexcept(false) = default;
 };
 
-template <class T>
-std::string held_text(Variant<std::string, T> const& v) {
-  return ara::core::get<0>(v);
-}
-template <class T>
-std::string held_text(std::variant<std::string, T> const& v) {
-  return std::get<0>(v);
-}
-
 /// What a converting assignment of -1 to a variant holding "precious" leaves after the
 /// constructor threw: the held text, or nothing.
 template <class V>
@@ -169,14 +159,14 @@ std::string after_failed_assignment() {
   V v{"precious"};
   EXPECT_THROW(v = -1, std::invalid_argument);
   if (v.valueless_by_exception()) return "valueless";
-  return v.index() == 0 ? held_text(v) : "another alternative";
+  return v.index() == 0 ? ara::core::get<0>(v) : "another alternative";
 }
-TEST_F(VariantTest, AFailedConvertingAssignmentKeepsTheValueAsTheStandardVariantDoes) {
+
+// As in std::variant: the new value is built first unless moving it in might throw.
+TEST_F(VariantTest, AFailedConvertingAssignmentKeepsTheValueWhenTheMoveCannotThrow) {
   EXPECT_EQ((after_failed_assignment<Variant<std::string, Parsed>>()), "precious");
-  EXPECT_EQ((after_failed_assignment<std::variant<std::string, Parsed>>()), "precious");
-  EXPECT_EQ((after_failed_assignment<Variant<std::string, ParsedMayThrowOnMove>>()),
-            (after_failed_assignment<std::variant<std::string, ParsedMayThrowOnMove>>()));
-  // An emplace destroys first, in both.
+  EXPECT_EQ((after_failed_assignment<Variant<std::string, ParsedMayThrowOnMove>>()), "valueless");
+  // An emplace destroys first, as std::variant's does.
   Variant<std::string, Parsed> v{"precious"};
   EXPECT_THROW(v.emplace<1>(-1), std::invalid_argument);
   EXPECT_TRUE(v.valueless_by_exception());

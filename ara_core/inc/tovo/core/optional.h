@@ -54,6 +54,7 @@ class optional {
   optional(Copy_source const& other) noexcept(std::is_nothrow_copy_constructible_v<T>) {
     if (other.present_) construct(other.value_);
   }
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor): as nothrow as T's move, no more
   optional(Move_source&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
     if (other.present_) construct(std::move(other.value_));
   }
