@@ -3,6 +3,8 @@
 // the name of a misuse, it commits it, and the process must end where the misuse would
 // otherwise throw.
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +83,8 @@ void misuse(char const* name) {
 
 int main(int argc, char** argv) {
   if (argc > 1) {
+    rlimit const no_core{0, 0};  // the end that follows is expected: leave no core file behind
+    setrlimit(RLIMIT_CORE, &no_core);
     misuse(argv[1]);
     std::fprintf(stderr, "the misuse %s went on\n", argv[1]);
     return 3;
