@@ -4,6 +4,7 @@
 // one that does) fails the build. Where the layout makes them differ on purpose (moves
 // that never throw), the trait is left out of the table.
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,7 +48,16 @@ struct MoveOnlyNotAssignable {
 template <class... Ts>
 struct Types {};
 using Elements = Types<int, int const, std::string, std::string const, std::unique_ptr<int>, std::mutex, Aggregate,
-                       ConstMember, CopyOnly, NoDefault, MoveOnlyNotAssignable>;
+                       ConstMember, CopyOnly, NoDefault, MoveOnlyNotAssignable, long, bool, std::vector<int>>;
+
+/// The flags as the bits of one number, the first flag the highest bit.
+template <std::size_t N>
+constexpr unsigned bits_of(bool const (&offered)[N]) {
+  unsigned bits = 0;
+  for (bool b : offered)
+    bits = bits << 1U | (b ? 1U : 0U);
+  return bits;
+}
 
 /// The operations that both templates offer, one bit each.
 template <class X>
@@ -56,10 +66,16 @@ constexpr unsigned operations() {
                           std::is_move_constructible_v<X>,    std::is_copy_assignable_v<X>,
                           std::is_move_assignable_v<X>,       std::is_swappable_v<X>,
                           std::is_destructible_v<X>};
-  unsigned bits = 0;
-  for (bool b : offered)
-    bits = bits << 1U | (b ? 1U : 0U);
-  return bits;
+  return bits_of(offered);
+}
+
+/// How an optional X is made and assigned from an optional O of another element type, one bit each.
+template <class X, class O>
+constexpr unsigned from_another_optional() {
+  bool const offered[] = {std::is_constructible_v<X, O const&>, std::is_convertible_v<O const&, X>,
+                          std::is_constructible_v<X, O>,        std::is_convertible_v<O, X>,
+                          std::is_assignable_v<X&, O const&>,   std::is_assignable_v<X&, O>};
+  return bits_of(offered);
 }
 
 template <class T>
@@ -69,7 +85,9 @@ constexpr bool optional_agrees() {
   return operations<Ours>() == operations<Std>() &&
          std::is_constructible_v<Ours, std::in_place_t, int> == std::is_constructible_v<Std, std::in_place_t, int> &&
          std::is_constructible_v<Ours, std::in_place_t> == std::is_constructible_v<Std, std::in_place_t> &&
-         std::is_nothrow_move_constructible_v<Ours> == std::is_nothrow_move_constructible_v<Std>;
+         std::is_nothrow_move_constructible_v<Ours> == std::is_nothrow_move_constructible_v<Std> &&
+         from_another_optional<Ours, ara::core::Optional<int>>() == from_another_optional<Std, std::optional<int>>() &&
+         from_another_optional<Ours, ara::core::Optional<long>>() == from_another_optional<Std, std::optional<long>>();
 }
 
 template <class T>

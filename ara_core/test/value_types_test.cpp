@@ -167,6 +167,24 @@ TEST(Optional, BehavesAsTheStandardOptional) {
   EXPECT_EQ(**moved, 5);
 }
 
+TEST(Optional, ConvertsFromAnOptionalOfAnotherType) {
+  Optional<int> const three{3};
+  Optional<long> wide = three;
+  EXPECT_EQ(*wide, 3L);
+  wide = Optional<int>{};
+  EXPECT_FALSE(wide);
+  wide = three;
+  EXPECT_EQ(*wide, 3L);
+  Optional<std::string> text = Optional<char const*>{"moved"};
+  EXPECT_EQ(*text, "moved");
+  // Only explicitly where the value itself converts only explicitly.
+  Optional<std::vector<int>> const counted{three};
+  EXPECT_EQ(counted->size(), 3U);
+  Optional<std::unique_ptr<int>> owner{Optional<std::unique_ptr<int>>{std::make_unique<int>(8)}};
+  Optional<std::shared_ptr<int>> shared = std::move(owner);
+  EXPECT_EQ(**shared, 8);
+}
+
 TEST(Span, IsAPointerThenTheCountInEachForm) {
   std::array<std::uint8_t, 3> bytes{1, 2, 3};
   Span<std::uint8_t, r19_03> const old_form{bytes};

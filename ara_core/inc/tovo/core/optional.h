@@ -44,6 +44,24 @@ class optional {
   static constexpr bool assigns_value = std::is_constructible_v<T, U&&>&& std::is_assignable_v<T&, U&&> &&
                                         !std::is_same_v<optional_detail::remove_cvref_t<U>, optional> &&
                                         !(std::is_scalar_v<T> && std::is_same_v<T, std::decay_t<U>>);
+  /// Whether T is made or assigned from an optional<U> as a whole, in any of its forms: then
+  /// the conversions that unwrap an optional<U> stand aside, as in std::optional.
+  template <class U>
+  static constexpr bool made_from_optional =
+      std::is_constructible_v<T, optional<U>&> || std::is_constructible_v<T, optional<U> const&> ||
+      std::is_constructible_v<T, optional<U>&&> || std::is_constructible_v<T, optional<U> const&&> ||
+      std::is_convertible_v<optional<U>&, T> || std::is_convertible_v<optional<U> const&, T> ||
+      std::is_convertible_v<optional<U>&&, T> || std::is_convertible_v<optional<U> const&&, T>;
+  template <class U>
+  static constexpr bool assigned_from_optional =
+      std::is_assignable_v<T&, optional<U>&> || std::is_assignable_v<T&, optional<U> const&> ||
+      std::is_assignable_v<T&, optional<U>&&> || std::is_assignable_v<T&, optional<U> const&&>;
+  /// An optional<U> whose value, given as Source (U const& or U&&), makes a T.
+  template <class U, class Source>
+  static constexpr bool unwraps = !std::is_same_v<T, U> && std::is_constructible_v<T, Source> && !made_from_optional<U>;
+  template <class U, class Source>
+  static constexpr bool unwraps_into_assignment =
+      unwraps<U, Source>&& std::is_assignable_v<T&, Source> && !assigned_from_optional<U>;
 
  public:
   using value_type = T;
@@ -71,6 +89,24 @@ class optional {
   explicit optional(U&& value) {
     construct(std::forward<U>(value));
   }
+  /// Holds T made from the value of `other`, if any; explicit when that value does not
+  /// convert to T implicitly.
+  template <class U, std::enable_if_t<unwraps<U, U const&> && std::is_convertible_v<U const&, T>, int> = 0>
+  optional(optional<U> const& other) {  // NOLINT(google-explicit-constructor): implicit as the value's conversion
+    if (other) construct(*other);
+  }
+  template <class U, std::enable_if_t<unwraps<U, U const&> && !std::is_convertible_v<U const&, T>, int> = 0>
+  explicit optional(optional<U> const& other) {
+    if (other) construct(*other);
+  }
+  template <class U, std::enable_if_t<unwraps<U, U&&> && std::is_convertible_v<U&&, T>, int> = 0>
+  optional(optional<U>&& other) {  // NOLINT(google-explicit-constructor): implicit as the value's conversion
+    if (other) construct(*std::move(other));
+  }
+  template <class U, std::enable_if_t<unwraps<U, U&&> && !std::is_convertible_v<U&&, T>, int> = 0>
+  explicit optional(optional<U>&& other) {
+    if (other) construct(*std::move(other));
+  }
   ~optional() { reset(); }
 
   optional& operator=(std::nullopt_t) noexcept {
@@ -97,6 +133,26 @@ class optional {
   template <class U = T, std::enable_if_t<assigns_value<U>, int> = 0>
   optional& operator=(U&& value) {
     assign(std::forward<U>(value));
+    return *this;
+  }
+
+  /// Takes the value of `other`, if any, converted to T; empties this one otherwise.
+  template <class U, std::enable_if_t<unwraps_into_assignment<U, U const&>, int> = 0>
+  optional& operator=(optional<U> const& other) {
+    if (other) {
+      assign(*other);
+    } else {
+      reset();
+    }
+    return *this;
+  }
+  template <class U, std::enable_if_t<unwraps_into_assignment<U, U&&>, int> = 0>
+  optional& operator=(optional<U>&& other) {
+    if (other) {
+      assign(*std::move(other));
+    } else {
+      reset();
+    }
     return *this;
   }
 
