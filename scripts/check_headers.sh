@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every public header under an inc/ folder compiles alone, as C++17 and C++20, with GCC
 # and Clang, in each flavour of the libraries it belongs to, warning-free under our
-# warnings. The libraries, their definitions and include folders come from the
+# warnings; the core library's headers compile without exceptions too, as many of their
+# users build. The libraries, their definitions and include folders come from the
 # orva_headers.txt that CMake writes into BUILD_DIR.
 # Usage: scripts/check_headers.sh BUILD_DIR [JOBS]
 set -euo pipefail
@@ -29,9 +30,13 @@ while IFS='|' read -r library inc defs dirs; do
   key="$inc|$flags"
   [[ -z ${seen[$key]+x} ]] || continue
   seen[$key]=1
+  variants=("$flags")
+  if [[ $library == tovo_core-* || $library == orva-core-* ]]; then variants+=("$flags -fno-exceptions"); fi
   while IFS= read -r -d '' header; do
-    for c in "${compilers[@]}"; do
-      for s in "${standards[@]}"; do echo "$flags|$c|$s|$header"; done
+    for v in "${variants[@]}"; do
+      for c in "${compilers[@]}"; do
+        for s in "${standards[@]}"; do echo "$v|$c|$s|$header"; done
+      done
     done
   done < <(find "$inc" -name '*.h' -print0 | sort -z)
 done <"$manifest" >"$work/jobs"
@@ -59,4 +64,4 @@ if [[ ${#failures[@]} -gt 0 ]]; then
   echo "headers: ${#failures[@]} of $total compilations failed" >&2
   exit 1
 fi
-echo "headers: $total compilations clean (each header alone; g++ and clang++; C++17 and C++20; per flavour)"
+echo "headers: $total compilations clean (each header alone; g++ and clang++; C++17 and C++20; per flavour; core without exceptions)"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -100,6 +101,42 @@ TEST(Result, PlainEnumerationErrorsNeedNoDomain) {
   Result<int, Plain> const r = Result<int, Plain>::FromError(Plain::kLost);
   EXPECT_EQ(r.Error(), Plain::kLost);
   EXPECT_EQ(r.ValueOr(5), 5);
+}
+
+// Refuses to be made from a negative number.
+struct Checked {
+  explicit Checked(int v) : value{v} {
+    if (v < 0) throw std::invalid_argument{"negative"};
+  }
+  int value;
+};
+// An error type whose constructor may throw.
+struct Picky_error {
+  explicit Picky_error(int v) : code{v} {
+    if (v < 0) throw std::invalid_argument{"negative"};
+  }
+  int code;
+  friend bool operator==(Picky_error a, Picky_error b) { return a.code == b.code; }
+};
+
+TEST(Result, AnEmplaceThatThrowsLeavesTheResultAsItWas) {
+  Result<Checked, Picky_error> r{Checked{1}};
+  EXPECT_THROW(r.EmplaceValue(-1), std::invalid_argument);
+  ASSERT_TRUE(r.HasValue());
+  EXPECT_EQ(r.Value().value, 1);
+  EXPECT_THROW(r.EmplaceError(-1), std::invalid_argument);
+  EXPECT_EQ(r.Value().value, 1);
+
+  r.EmplaceError(7);
+  EXPECT_THROW(r.EmplaceValue(-1), std::invalid_argument);
+  ASSERT_FALSE(r.HasValue());
+  EXPECT_EQ(r.Error().code, 7);
+  r.EmplaceValue(2);
+  EXPECT_EQ(r.Value().value, 2);
+
+  Result<void, Picky_error> done;
+  EXPECT_THROW(done.EmplaceError(-1), std::invalid_argument);
+  EXPECT_TRUE(done.HasValue());
 }
 
 using ResultDeathTest = ::testing::Test;

@@ -167,6 +167,24 @@ TEST(Optional, BehavesAsTheStandardOptional) {
   EXPECT_EQ(**moved, 5);
 }
 
+TEST(Optional, ConvertsFromAnOptionalOfAnotherType) {
+  Optional<int> const three{3};
+  Optional<long> wide = three;
+  EXPECT_EQ(*wide, 3L);
+  wide = Optional<int>{};
+  EXPECT_FALSE(wide);
+  wide = three;
+  EXPECT_EQ(*wide, 3L);
+  Optional<std::string> text = Optional<char const*>{"moved"};
+  EXPECT_EQ(*text, "moved");
+  // Only explicitly where the value itself converts only explicitly.
+  Optional<std::vector<int>> const counted{three};
+  EXPECT_EQ(counted->size(), 3U);
+  Optional<std::unique_ptr<int>> owner{Optional<std::unique_ptr<int>>{std::make_unique<int>(8)}};
+  Optional<std::shared_ptr<int>> shared = std::move(owner);
+  EXPECT_EQ(**shared, 8);
+}
+
 TEST(Span, IsAPointerThenTheCountInEachForm) {
   std::array<std::uint8_t, 3> bytes{1, 2, 3};
   Span<std::uint8_t, r19_03> const old_form{bytes};
@@ -191,6 +209,19 @@ TEST(SpanDeathTest, StopsOnACountThatTheOtherFormCannotHold) {
   EXPECT_DEATH(static_cast<void>(tovo::core::as_bytes(negative)), "precondition failed: s.size\\(\\) >= 0");
   Span<unsigned char, r20_11> const huge{bytes, std::size_t{1} << 63U};
   EXPECT_DEATH((Span<unsigned char, r19_03>{huge}), "precondition failed: count <=");
+  // A byte count beyond what the count's type holds, or beyond the flavour's signed count.
+  int* const nowhere = nullptr;
+  EXPECT_DEATH(static_cast<void>((Span<int, r19_03>{nowhere, std::int64_t{1} << 62U}.size_bytes())),
+               "precondition failed: !__builtin_mul_overflow");
+  EXPECT_DEATH(static_cast<void>((Span<int, r20_11>{nowhere, std::size_t{1} << 62U}.size_bytes())),
+               "precondition failed: !__builtin_mul_overflow");
+  Span<int, r20_11> const beyond_signed{nowhere, std::size_t{1} << 61U};
+  EXPECT_EQ(beyond_signed.size_bytes(), std::size_t{1} << 63U);
+#if ORVA_TEST_FLAVOUR == 1903
+  EXPECT_DEATH(static_cast<void>(tovo::core::as_bytes(beyond_signed)), "precondition failed: count <=");
+#else
+  EXPECT_EQ(tovo::core::as_bytes(beyond_signed).size(), std::size_t{1} << 63U);
+#endif
   // What both forms hold converts either way.
   Span<unsigned char, r19_03> const one{bytes, 1};
   EXPECT_EQ((Span<unsigned char, r20_11>{one}).size(), 1U);

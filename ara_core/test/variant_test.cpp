@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -133,6 +134,44 @@ TEST_F(VariantTest, ConvertsValuesAsTheStandardVariantDoes) {
   owner = {};
   EXPECT_EQ(owner.index(), 0U);
   EXPECT_EQ(ara::core::get<0>(owner), nullptr);
+}
+
+// Made from an int, implicitly, and refuses a negative one; its move never throws.
+struct Parsed {
+  Parsed(int v) : value{v} {  // NOLINT(google-explicit-constructor): converted to by assignment
+    if (v < 0) throw std::invalid_argument{"negative"};
+  }
+  Parsed(Parsed&&) noexcept = default;
+  Parsed& operator=(Parsed&&) noexcept = default;
+  int value;
+};
+// The same, but its move may throw: only then may a failed assignment lose the old value.
+struct ParsedMayThrowOnMove : Parsed {
+  ParsedMayThrowOnMove(int v) : Parsed{v} {}  // NOLINT(google-explicit-constructor)
+  ParsedMayThrowOnMove(ParsedMayThrowOnMove&& o) noexcept(false) : Parsed{std::move(o)} {}
+  ParsedMayThrowOnMove& operator=(ParsedMayThrowOnMove&&) noexcept(false) = default;
+};
+
+/// What a converting assignment of -1 to a variant holding "precious" leaves after the
+/// constructor threw: the held text, or nothing.
+template <class V>
+std::string after_failed_assignment() {
+  V v{"precious"};
+  EXPECT_THROW(v = -1, std::invalid_argument);
+  if (v.valueless_by_exception()) return "valueless";
+  return v.index() == 0 ? ara::core::get<0>(v) : "another alternative";
+}
+
+// As in std::variant: the new value is built first unless moving it in might throw.
+TEST_F(VariantTest, AFailedConvertingAssignmentKeepsTheValueWhenTheMoveCannotThrow) {
+  EXPECT_EQ((after_failed_assignment<Variant<std::string, Parsed>>()), "precious");
+  EXPECT_EQ((after_failed_assignment<Variant<std::string, ParsedMayThrowOnMove>>()), "valueless");
+  // An emplace destroys first, as std::variant's does.
+  Variant<std::string, Parsed> v{"precious"};
+  EXPECT_THROW(v.emplace<1>(-1), std::invalid_argument);
+  EXPECT_TRUE(v.valueless_by_exception());
+  v = 4;
+  EXPECT_EQ(ara::core::get<Parsed>(v).value, 4);
 }
 
 TEST_F(VariantTest, WrongOrMissingAlternativeThrowsBadVariantAccess) {

@@ -1,8 +1,15 @@
 #pragma once
 /// ara::core::Variant: a tagged union that never allocates. Its layout is part of the
 /// interface: a signed 64-bit alternative index (-1 when valueless), then storage large
-/// and aligned enough for the largest alternative. Moves never throw: an exception from
-/// an alternative's move ends the process.
+/// and aligned enough for the largest alternative. It behaves as std::variant, with these
+/// differences:
+/// - moves never throw: an exception from an alternative's move ends the process, so the
+///   move operations and swap are noexcept whatever the alternatives declare;
+/// - no copy or move is trivial, even over trivial alternatives, and none is constexpr;
+/// - copy assignment always copies into a temporary first and then moves it in.
+/// A converting assignment to another alternative builds the new value first whenever
+/// moving it cannot throw, so an exception from its constructor leaves the old value.
+/// In a build without exceptions, each place that would throw ends the process instead.
 
 #include <algorithm>
 #include <cstddef>
@@ -62,6 +69,10 @@ constexpr std::size_t index_of() noexcept {
   return found;
 }
 
+/// Whether T names exactly one alternative, as get<T>, get_if<T> and holds_alternative<T> require.
+template <class T, class... Ts>
+inline constexpr bool is_one_alternative = index_of<T, Ts...>() != variant_npos;
+
 /// Whether a T is copy-initialised from a U without narrowing, as an element of an array
 /// would be: `T x[] = {u};`.
 template <class T, class U, class = void>
@@ -73,12 +84,13 @@ struct One_element {
 template <class T, class U>
 struct takes_without_narrowing<T, U, std::void_t<decltype(One_element<T>{{std::declval<U>()}})>> : std::true_type {};
 
-/// The alternative that a converting construction from U selects: the one of U's own type,
-/// else the only one that U converts to implicitly and without narrowing (so an int never
-/// takes a double, and an explicit constructor is never called behind the caller's back).
+/// The alternative that a converting construction from U selects: the only one of U's own
+/// type (int and int const count as one, so together they are ambiguous), else the only
+/// one that U converts to implicitly and without narrowing (so an int never takes a
+/// double, and an explicit constructor is never called behind the caller's back).
 template <class U, class... Ts>
 constexpr std::size_t select_alternative() noexcept {
-  constexpr std::size_t exact = index_of<std::decay_t<U>, Ts...>();
+  constexpr std::size_t exact = index_of<std::decay_t<U>, std::remove_cv_t<Ts>...>();
   if constexpr (exact != variant_npos) {
     return exact;
   } else {
@@ -97,16 +109,30 @@ constexpr std::size_t select_alternative() noexcept {
 template <std::size_t I, class... Ts>
 using alternative_t = std::tuple_element_t<I, std::tuple<Ts...>>;
 
+/// Whether alternative I, which exists when InRange, is made from Args; false, without an
+/// error, for an index out of range such as variant_npos.
+template <bool InRange, std::size_t I, class Alternatives, class... Args>
+struct makes_alternative : std::false_type {};
+template <std::size_t I, class... Ts, class... Args>
+struct makes_alternative<true, I, std::tuple<Ts...>, Args...>
+    : std::is_constructible<alternative_t<I, Ts...>, Args...> {};
+
 }  // namespace variant_detail
 
 template <class... Ts>
-class Variant {
+class Variant : private tovo::core::detail::Uncopyable_if<!(std::is_copy_constructible_v<Ts> && ...) &&
+                                                          !(std::is_move_constructible_v<Ts> && ...)> {
   static_assert(sizeof...(Ts) > 0, "a variant needs at least one alternative");
 
-  using Copy_source = tovo::core::detail::source_if<(std::is_copy_constructible_v<Ts> && ...), Variant>;
-  using Copy_assign_source =
-      tovo::core::detail::source_if<((std::is_copy_constructible_v<Ts> && std::is_copy_assignable_v<Ts>)&&...),
-                                    Variant>;
+  static constexpr bool copyable = (std::is_copy_constructible_v<Ts> && ...);
+  static constexpr bool movable = (std::is_move_constructible_v<Ts> && ...);
+  using Copy_source = tovo::core::detail::source_if<copyable, Variant>;
+  using Move_source = tovo::core::detail::source_if<movable, Variant>;
+  using Copy_assign_source = tovo::core::detail::source_if<copyable && (std::is_copy_assignable_v<Ts> && ...), Variant>;
+  using Move_assign_source = tovo::core::detail::source_if<movable && (std::is_move_assignable_v<Ts> && ...), Variant>;
+  template <std::size_t I, class... Args>
+  static constexpr bool makes =
+      variant_detail::makes_alternative<(I < sizeof...(Ts)), I, std::tuple<Ts...>, Args...>::value;
 
  public:
   /// Holds a value-initialised first alternative; the rest of the storage is zeroed.
@@ -116,14 +142,15 @@ class Variant {
     emplace<0>();
   }
 
-  template <std::size_t I, class... Args>
+  template <std::size_t I, class... Args, std::enable_if_t<makes<I, Args&&...>, int> = 0>
   explicit Variant(std::in_place_index_t<I>, Args&&... args) {
     emplace<I>(std::forward<Args>(args)...);
   }
 
-  template <class T, class... Args>
+  template <class T, class... Args, std::size_t I = variant_detail::index_of<T, Ts...>(),
+            std::enable_if_t<I != variant_npos && makes<I, Args&&...>, int> = 0>
   explicit Variant(std::in_place_type_t<T>, Args&&... args) {
-    emplace<variant_detail::index_of<T, Ts...>()>(std::forward<Args>(args)...);
+    emplace<I>(std::forward<Args>(args)...);
   }
 
   template <class U, std::size_t I = variant_detail::select_alternative<U&&, Ts...>(),
@@ -133,8 +160,7 @@ class Variant {
     emplace<I>(std::forward<U>(value));
   }
 
-  /// Copyable only when every alternative is, and copy-assignable only when every
-  /// alternative is both copyable and copy-assignable.
+  /// Copyable, movable and assignable as far as every alternative is, as std::variant.
   Variant(Copy_source const& other) {
     if (other.index_ >= 0) {
       copy_construct(other);
@@ -142,7 +168,7 @@ class Variant {
     }
   }
 
-  Variant(Variant&& other) noexcept {
+  Variant(Move_source&& other) noexcept {
     if (other.index_ >= 0) {
       move_construct(other);
       index_ = other.index_;
@@ -160,7 +186,7 @@ class Variant {
   }
 
   /// Never throws: an exception from an alternative's move ends the process.
-  Variant& operator=(Variant&& other) & noexcept {
+  Variant& operator=(Move_assign_source&& other) & noexcept {
     using Move_assign = void (*)(void*, void*);
     static constexpr Move_assign move_assign_ops[] = {
         [](void* to, void* from) { call_move_assign_op<Ts>{}(to, from); }...};
@@ -185,8 +211,11 @@ class Variant {
   Variant& operator=(U&& value) {
     if (static_cast<std::size_t>(index_) == I) {
       *ptr<I>() = std::forward<U>(value);
-    } else {
+    } else if constexpr (std::is_nothrow_constructible_v<Alternative, U&&> ||
+                         !std::is_nothrow_move_constructible_v<Alternative>) {
       emplace<I>(std::forward<U>(value));
+    } else {
+      emplace<I>(Alternative(std::forward<U>(value)));
     }
     return *this;
   }
@@ -197,14 +226,20 @@ class Variant {
     using Destroy = void (*)(void*);
     static constexpr Destroy destructors[] = {[](void* p) { call_destructor<Ts>{}(p); }...};
     if (index_ < 0) return;
+#if defined(__cpp_exceptions)
     try {
       destructors[index_](storage_);
     } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): a destructor's error has no one to go to
     }
+#else
+    destructors[index_](storage_);
+#endif
     index_ = -1;
   }
 
-  template <std::size_t I, class... Args>
+  /// Destroys the held alternative, then makes alternative I; when that throws, the
+  /// variant is valueless.
+  template <std::size_t I, class... Args, std::enable_if_t<makes<I, Args&&...>, int> = 0>
   variant_detail::alternative_t<I, Ts...>& emplace(Args&&... args) {
     using T = variant_detail::alternative_t<I, Ts...>;
     destroy_value();
@@ -213,9 +248,10 @@ class Variant {
     return *ptr<I>();
   }
 
-  template <class T, class... Args>
+  template <class T, class... Args, std::size_t I = variant_detail::index_of<T, Ts...>(),
+            std::enable_if_t<I != variant_npos && makes<I, Args&&...>, int> = 0>
   T& emplace(Args&&... args) {
-    return emplace<variant_detail::index_of<T, Ts...>()>(std::forward<Args>(args)...);
+    return emplace<I>(std::forward<Args>(args)...);
   }
 
   /// The index of the held alternative, or variant_npos when valueless.
@@ -264,7 +300,7 @@ class Variant {
   alignas(Ts...) unsigned char storage_[std::max({sizeof(Ts)...})];
 };
 
-template <class T, class... Ts>
+template <class T, class... Ts, std::enable_if_t<variant_detail::is_one_alternative<T, Ts...>, int> = 0>
 constexpr bool holds_alternative(Variant<Ts...> const& v) noexcept {
   return v.index() == variant_detail::index_of<T, Ts...>();
 }
@@ -277,11 +313,11 @@ template <std::size_t I, class... Ts>
 auto const* get_if(Variant<Ts...> const* v) noexcept {
   return v != nullptr && v->index() == I ? v->template ptr<I>() : nullptr;
 }
-template <class T, class... Ts>
+template <class T, class... Ts, std::enable_if_t<variant_detail::is_one_alternative<T, Ts...>, int> = 0>
 T* get_if(Variant<Ts...>* v) noexcept {
   return get_if<variant_detail::index_of<T, Ts...>()>(v);
 }
-template <class T, class... Ts>
+template <class T, class... Ts, std::enable_if_t<variant_detail::is_one_alternative<T, Ts...>, int> = 0>
 T const* get_if(Variant<Ts...> const* v) noexcept {
   return get_if<variant_detail::index_of<T, Ts...>()>(v);
 }
@@ -301,15 +337,15 @@ template <std::size_t I, class... Ts>
 auto&& get(Variant<Ts...>&& v) {
   return std::move(get<I>(v));
 }
-template <class T, class... Ts>
+template <class T, class... Ts, std::enable_if_t<variant_detail::is_one_alternative<T, Ts...>, int> = 0>
 T& get(Variant<Ts...>& v) {
   return get<variant_detail::index_of<T, Ts...>()>(v);
 }
-template <class T, class... Ts>
+template <class T, class... Ts, std::enable_if_t<variant_detail::is_one_alternative<T, Ts...>, int> = 0>
 T const& get(Variant<Ts...> const& v) {
   return get<variant_detail::index_of<T, Ts...>()>(v);
 }
-template <class T, class... Ts>
+template <class T, class... Ts, std::enable_if_t<variant_detail::is_one_alternative<T, Ts...>, int> = 0>
 T&& get(Variant<Ts...>&& v) {
   return std::move(get<variant_detail::index_of<T, Ts...>()>(v));
 }
@@ -333,10 +369,13 @@ decltype(auto) visit(F&& f, V&& v) {
   return variant_detail::visit_from<0>(std::forward<F>(f), std::forward<V>(v));
 }
 
-template <class... Ts>
+/// Swaps what every alternative can swap; for other variants, std::swap too is refused.
+template <class... Ts, std::enable_if_t<((std::is_move_constructible_v<Ts> && std::is_swappable_v<Ts>)&&...), int> = 0>
 void swap(Variant<Ts...>& a, Variant<Ts...>& b) noexcept {
   a.swap(b);
 }
+template <class... Ts, std::enable_if_t<!((std::is_move_constructible_v<Ts> && std::is_swappable_v<Ts>)&&...), int> = 0>
+void swap(Variant<Ts...>& a, Variant<Ts...>& b) = delete;
 
 }  // namespace ara::core
 

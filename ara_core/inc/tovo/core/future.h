@@ -1,6 +1,7 @@
 #pragma once
 /// The consuming side of one asynchronous result (see promise.h for the producer).
-/// A future is movable, not copyable; one thread at a time may use it.
+/// A future is movable, not copyable; one thread at a time may use it. In a build without
+/// exceptions, each place that would throw ends the process instead.
 
 #include <chrono>
 #include <future>
@@ -52,12 +53,17 @@ ORVA_FLAVOUR_NAMESPACE {
     Result<T, E> get() { return future_.get(); }
 
     /// As get, but a broken or missing promise becomes the future domain's error code.
+    /// In a build without exceptions, the standard future ends the process instead.
     Result<T, E> GetResult() noexcept {
+#if defined(__cpp_exceptions)
       try {
         return future_.get();
       } catch (std::future_error const& e) {
         return Result<T, E>::FromError(ara::core::future_errc_from_std_error(e));
       }
+#else
+      return future_.get();
+#endif
     }
 
     bool valid() const noexcept { return future_.valid(); }

@@ -27,6 +27,7 @@ class optional {
                 !std::is_same_v<std::remove_cv_t<T>, std::in_place_t>);
 
   using Copy_source = detail::source_if<std::is_copy_constructible_v<T>, optional>;
+  using Move_source = detail::source_if<std::is_move_constructible_v<T>, optional>;
   using Copy_assign_source =
       detail::source_if<std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>, optional>;
   using Move_assign_source =
@@ -43,6 +44,24 @@ class optional {
   static constexpr bool assigns_value = std::is_constructible_v<T, U&&>&& std::is_assignable_v<T&, U&&> &&
                                         !std::is_same_v<optional_detail::remove_cvref_t<U>, optional> &&
                                         !(std::is_scalar_v<T> && std::is_same_v<T, std::decay_t<U>>);
+  /// Whether T is made or assigned from an optional<U> as a whole, in any of its forms: then
+  /// the conversions that unwrap an optional<U> stand aside, as in std::optional.
+  template <class U>
+  static constexpr bool made_from_optional =
+      std::is_constructible_v<T, optional<U>&> || std::is_constructible_v<T, optional<U> const&> ||
+      std::is_constructible_v<T, optional<U>&&> || std::is_constructible_v<T, optional<U> const&&> ||
+      std::is_convertible_v<optional<U>&, T> || std::is_convertible_v<optional<U> const&, T> ||
+      std::is_convertible_v<optional<U>&&, T> || std::is_convertible_v<optional<U> const&&, T>;
+  template <class U>
+  static constexpr bool assigned_from_optional =
+      std::is_assignable_v<T&, optional<U>&> || std::is_assignable_v<T&, optional<U> const&> ||
+      std::is_assignable_v<T&, optional<U>&&> || std::is_assignable_v<T&, optional<U> const&&>;
+  /// An optional<U> whose value, given as Source (U const& or U&&), makes a T.
+  template <class U, class Source>
+  static constexpr bool unwraps = !std::is_same_v<T, U> && std::is_constructible_v<T, Source> && !made_from_optional<U>;
+  template <class U, class Source>
+  static constexpr bool unwraps_into_assignment =
+      unwraps<U, Source>&& std::is_assignable_v<T&, Source> && !assigned_from_optional<U>;
 
  public:
   using value_type = T;
@@ -50,13 +69,14 @@ class optional {
   constexpr optional() noexcept {}  // NOLINT(modernize-use-equals-default): the union member stays unset
   constexpr optional(std::nullopt_t) noexcept {}
   /// Copyable and assignable only as far as T is.
-  optional(Copy_source const& other) {
+  optional(Copy_source const& other) noexcept(std::is_nothrow_copy_constructible_v<T>) {
     if (other.present_) construct(other.value_);
   }
-  optional(optional&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
+  // NOLINTNEXTLINE(performance-noexcept-move-constructor): as nothrow as T's move, no more
+  optional(Move_source&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
     if (other.present_) construct(std::move(other.value_));
   }
-  template <class... Args>
+  template <class... Args, std::enable_if_t<std::is_constructible_v<T, Args&&...>, int> = 0>
   explicit optional(std::in_place_t, Args&&... args) {
     construct(std::forward<Args>(args)...);
   }
@@ -68,6 +88,24 @@ class optional {
   template <class U = T, std::enable_if_t<takes_value<U> && !std::is_convertible_v<U&&, T>, int> = 0>
   explicit optional(U&& value) {
     construct(std::forward<U>(value));
+  }
+  /// Holds T made from the value of `other`, if any; explicit when that value does not
+  /// convert to T implicitly.
+  template <class U, std::enable_if_t<unwraps<U, U const&> && std::is_convertible_v<U const&, T>, int> = 0>
+  optional(optional<U> const& other) {  // NOLINT(google-explicit-constructor): implicit as the value's conversion
+    if (other) construct(*other);
+  }
+  template <class U, std::enable_if_t<unwraps<U, U const&> && !std::is_convertible_v<U const&, T>, int> = 0>
+  explicit optional(optional<U> const& other) {
+    if (other) construct(*other);
+  }
+  template <class U, std::enable_if_t<unwraps<U, U&&> && std::is_convertible_v<U&&, T>, int> = 0>
+  optional(optional<U>&& other) {  // NOLINT(google-explicit-constructor): implicit as the value's conversion
+    if (other) construct(*std::move(other));
+  }
+  template <class U, std::enable_if_t<unwraps<U, U&&> && !std::is_convertible_v<U&&, T>, int> = 0>
+  explicit optional(optional<U>&& other) {
+    if (other) construct(*std::move(other));
   }
   ~optional() { reset(); }
 
@@ -98,7 +136,28 @@ class optional {
     return *this;
   }
 
-  template <class... Args>
+  /// Takes the value of `other`, if any, converted to T; empties this one otherwise.
+  template <class U, std::enable_if_t<unwraps_into_assignment<U, U const&>, int> = 0>
+  optional& operator=(optional<U> const& other) {
+    if (other) {
+      assign(*other);
+    } else {
+      reset();
+    }
+    return *this;
+  }
+  template <class U, std::enable_if_t<unwraps_into_assignment<U, U&&>, int> = 0>
+  optional& operator=(optional<U>&& other) {
+    if (other) {
+      assign(*std::move(other));
+    } else {
+      reset();
+    }
+    return *this;
+  }
+
+  /// Destroys the held value, then makes a new one; when that throws, the optional is empty.
+  template <class... Args, std::enable_if_t<std::is_constructible_v<T, Args&&...>, int> = 0>
   T& emplace(Args&&... args) {
     reset();
     construct(std::forward<Args>(args)...);
@@ -131,11 +190,12 @@ class optional {
   T const& value() const& { return const_cast<optional*>(this)->checked(); }
   T&& value() && { return std::move(checked()); }
   T const&& value() const&& { return std::move(const_cast<optional*>(this)->checked()); }
-  template <class U>
+  /// The value, or `fallback` converted implicitly to T.
+  template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
   T value_or(U&& fallback) const& {
     return present_ ? value_ : static_cast<T>(std::forward<U>(fallback));
   }
-  template <class U>
+  template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
   T value_or(U&& fallback) && {
     return present_ ? std::move(value_) : static_cast<T>(std::forward<U>(fallback));
   }
@@ -257,10 +317,13 @@ ORVA_OPTIONAL_COMPARISON(<=, std::less_equal<>)
 ORVA_OPTIONAL_COMPARISON(>, std::greater<>)
 ORVA_OPTIONAL_COMPARISON(>=, std::greater_equal<>)
 #undef ORVA_OPTIONAL_COMPARISON
-template <class T>
+/// Swaps what T can swap; for any other T, std::swap too is refused.
+template <class T, std::enable_if_t<std::is_move_constructible_v<T> && std::is_swappable_v<T>, int> = 0>
 void swap(optional<T>& a, optional<T>& b) noexcept(noexcept(a.swap(b))) {
   a.swap(b);
 }
+template <class T, std::enable_if_t<!(std::is_move_constructible_v<T> && std::is_swappable_v<T>), int> = 0>
+void swap(optional<T>& a, optional<T>& b) = delete;
 
 }  // namespace tovo::core
 

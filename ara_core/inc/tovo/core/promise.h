@@ -2,6 +2,8 @@
 /// The producing side of one asynchronous result. The setter, the promise's destructor and
 /// the future's destructor may run on different threads: the shared state's mutex makes
 /// taking the continuation and the callback atomic, and both run after it is released.
+/// In a build without exceptions, each place that would throw ends the process instead
+/// (a second result, a second get_future).
 
 #include <future>
 #include <memory>
@@ -42,11 +44,15 @@ ORVA_FLAVOUR_NAMESPACE {
 
     /// The future of this promise; once only (FutureException future_already_retrieved after).
     Future<T, E> get_future() {
+#if defined(__cpp_exceptions)
       try {
         return Future<T, E>{promise_.get_future(), state_};
       } catch (std::future_error const& e) {
         throw ara::core::FutureException{ara::core::future_errc_from_std_error(e)};
       }
+#else
+      return Future<T, E>{promise_.get_future(), state_};
+#endif
     }
 
     template <class U = T, std::enable_if_t<std::is_void_v<U>, int> = 0>
@@ -75,22 +81,31 @@ ORVA_FLAVOUR_NAMESPACE {
         return;
       }
       std::unique_lock<std::mutex> lock{state_->mutex};
+#if defined(__cpp_exceptions)
       try {
         promise_.set_value(std::move(result));
       } catch (std::future_error const&) {
         lock.unlock();
         throw ara::core::FutureException{ara::core::MakeErrorCode(ara::core::FutureErrc::kPromiseAlreadySatisfied, 0)};
       }
+#else
+      promise_.set_value(std::move(result));
+#endif
       std::unique_ptr<future_state::Continuation> pending = std::move(state_->continuation);
       lock.unlock();
       if (pending) pending->run();
     }
 
     void store_broken_promise() noexcept {
+      auto broken = std::make_exception_ptr(std::future_error{std::future_errc::broken_promise});
+#if defined(__cpp_exceptions)
       try {
-        promise_.set_exception(std::make_exception_ptr(std::future_error{std::future_errc::broken_promise}));
+        promise_.set_exception(broken);
       } catch (std::future_error const&) {  // NOLINT(bugprone-empty-catch): a stored result stays
       }
+#else
+      promise_.set_exception(broken);
+#endif
     }
 
     std::promise<Result<T, E>> promise_;

@@ -2,7 +2,8 @@
 /// The result of a fallible operation: a value of T (nothing when T is void) or an error
 /// of E. It is an ara::core::Variant whose alternative 0 is the value (Monostate for void)
 /// and alternative 1 the error, and it never allocates. A result of void default-constructs
-/// to success; a result of a value has no default.
+/// to success; a result of a value has no default. A result holds a value or an error
+/// after any exception: an emplace whose constructor throws leaves it as it was.
 
 #include <type_traits>
 #include <utility>
@@ -18,6 +19,25 @@ template <class E, class = void>
 struct throws_itself : std::false_type {};
 template <class E>
 struct throws_itself<E, std::void_t<decltype(std::declval<E const&>().ThrowAsException())>> : std::true_type {};
+
+/// Moves `made` into alternative I; a move that throws ends the process, as in the variant.
+template <std::size_t I, class V, class A>
+void move_in(V& storage, A& made) noexcept {
+  storage.template emplace<I>(std::move(made));
+}
+
+/// Makes alternative I of `storage`. A constructor that may throw runs beside the old
+/// alternative, which is replaced only once the new one exists.
+template <std::size_t I, class V, class... Args>
+void emplace_or_keep(V& storage, Args&&... args) {
+  using Alternative = std::variant_alternative_t<I, V>;
+  if constexpr (std::is_nothrow_constructible_v<Alternative, Args&&...>) {
+    storage.template emplace<I>(std::forward<Args>(args)...);
+  } else {
+    Alternative made(std::forward<Args>(args)...);
+    move_in<I>(storage, made);
+  }
+}
 }  // namespace result_detail
 
 template <class T, class E = Error_code>
@@ -42,13 +62,13 @@ class [[nodiscard]] Result {
     return Result{std::in_place_index<1>, std::forward<Args>(args)...};
   }
 
-  template <class... Args>
+  template <class... Args, std::enable_if_t<std::is_constructible_v<T, Args&&...>, int> = 0>
   void EmplaceValue(Args&&... args) {
-    storage_.template emplace<0>(std::forward<Args>(args)...);
+    result_detail::emplace_or_keep<0>(storage_, std::forward<Args>(args)...);
   }
-  template <class... Args>
+  template <class... Args, std::enable_if_t<std::is_constructible_v<E, Args&&...>, int> = 0>
   void EmplaceError(Args&&... args) {
-    storage_.template emplace<1>(std::forward<Args>(args)...);
+    result_detail::emplace_or_keep<1>(storage_, std::forward<Args>(args)...);
   }
   void Swap(Result& other) noexcept { storage_.swap(other.storage_); }
 
@@ -69,15 +89,16 @@ class [[nodiscard]] Result {
   E const& Error() const& { return *error_ptr(); }
   E&& Error() && { return std::move(*error_ptr()); }
 
-  template <class U>
+  /// The value, or `fallback` converted implicitly (as std::optional's value_or does).
+  template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
   T ValueOr(U&& fallback) const& {
     return HasValue() ? Value() : static_cast<T>(std::forward<U>(fallback));
   }
-  template <class U>
+  template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
   T ValueOr(U&& fallback) && {
     return HasValue() ? std::move(*this).Value() : static_cast<T>(std::forward<U>(fallback));
   }
-  template <class G>
+  template <class G, std::enable_if_t<std::is_convertible_v<G&&, E>, int> = 0>
   E ErrorOr(G&& fallback) const& {
     return HasValue() ? static_cast<E>(std::forward<G>(fallback)) : Error();
   }
@@ -149,9 +170,9 @@ class [[nodiscard]] Result<void, E> {
   }
 
   void EmplaceValue() noexcept { storage_.template emplace<0>(); }
-  template <class... Args>
+  template <class... Args, std::enable_if_t<std::is_constructible_v<E, Args&&...>, int> = 0>
   void EmplaceError(Args&&... args) {
-    storage_.template emplace<1>(std::forward<Args>(args)...);
+    result_detail::emplace_or_keep<1>(storage_, std::forward<Args>(args)...);
   }
   void Swap(Result& other) noexcept { storage_.swap(other.storage_); }
 
@@ -169,7 +190,7 @@ class [[nodiscard]] Result<void, E> {
     ORVA_EXPECTS(storage_.index() == 1);
     return std::move(*storage_.template ptr<1>());
   }
-  template <class G>
+  template <class G, std::enable_if_t<std::is_convertible_v<G&&, E>, int> = 0>
   E ErrorOr(G&& fallback) const& {
     return HasValue() ? static_cast<E>(std::forward<G>(fallback)) : Error();
   }

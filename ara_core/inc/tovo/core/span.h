@@ -92,10 +92,12 @@ class Span {
   template <std::size_t N, class U = T, std::enable_if_t<std::is_const_v<U>, int> = 0>
   constexpr Span(std::array<value_type, N> const& array) noexcept : Span{array.data(), static_cast<size_type>(N)} {}
   /// From any contiguous container whose elements convert, such as a vector or a string.
+  /// A span of writable elements takes only a container that outlives the expression (an
+  /// lvalue), as std::span does; a span of const elements also takes a temporary.
   template <class C,
             std::enable_if_t<span_detail::is_container<C>::value && !std::is_array_v<std::remove_reference_t<C>> &&
                                  !span_detail::is_span<std::remove_cv_t<std::remove_reference_t<C>>>::value &&
-                                 std::is_convertible_v<
+                                 (std::is_lvalue_reference_v<C> || std::is_const_v<T>)&&std::is_convertible_v<
                                      std::remove_pointer_t<decltype(std::data(std::declval<C&>()))> (*)[], T (*)[]>,
                              int> = 0>
   constexpr Span(C&& container)  // NOLINT(bugprone-forwarding-reference-overload): constrained to containers
@@ -113,7 +115,12 @@ class Span {
 
   constexpr pointer data() const noexcept { return data_; }
   constexpr size_type size() const noexcept { return size_; }
-  constexpr size_type size_bytes() const noexcept { return size_ * static_cast<size_type>(sizeof(T)); }
+  /// The count in bytes; a count whose bytes the count's type cannot hold stops the process.
+  constexpr size_type size_bytes() const noexcept {
+    size_type bytes{};
+    ORVA_EXPECTS(!__builtin_mul_overflow(size_, sizeof(T), &bytes));
+    return bytes;
+  }
   constexpr bool empty() const noexcept { return size_ == 0; }
 
   /// Element access; an index outside the span stops the process.
@@ -174,11 +181,13 @@ Span(T (&)[N]) -> Span<T>;
 template <class C>
 Span(C&) -> Span<std::remove_pointer_t<decltype(std::data(std::declval<C&>()))>>;
 
-/// The bytes of a span's elements; a negative count stops the process.
+/// The bytes of a span's elements. A negative count, or a byte count that the flavour's
+/// count cannot hold, stops the process.
 template <class T, auto Extent>
 Span<Byte const, dynamic_extent> as_bytes(Span<T, Extent> s) noexcept {
   if constexpr (std::is_signed_v<decltype(s.size())>) ORVA_EXPECTS(s.size() >= 0);
-  return {reinterpret_cast<Byte const*>(s.data()), static_cast<decltype(Span<Byte const>{}.size())>(s.size_bytes())};
+  using Bytes = Span<Byte const, static_cast<decltype(Extent)>(-1)>;
+  return Bytes{reinterpret_cast<Byte const*>(s.data()), s.size_bytes()};
 }
 
 static_assert(sizeof(Span<Byte const>) == 16 && std::is_trivially_copyable_v<Span<Byte const>>);

@@ -17,4 +17,17 @@ class Unusable {
 template <bool Allowed, class Self>
 using source_if = std::conditional_t<Allowed, Self, Unusable>;
 
+/// An empty base for a template whose copy and move constructors may all take `Unusable`:
+/// then none of them is declared, and without this base the compiler would declare a
+/// copy that copies the object's bytes.
+template <bool Deleted>
+struct Uncopyable_if {};
+template <>
+struct Uncopyable_if<true> {
+  Uncopyable_if() = default;
+  Uncopyable_if(Uncopyable_if const&) = delete;
+  Uncopyable_if& operator=(Uncopyable_if const&) = delete;
+  ~Uncopyable_if() = default;
+};
+
 }  // namespace tovo::core::detail
