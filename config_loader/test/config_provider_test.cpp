@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -84,6 +86,44 @@ TEST(ConfigurationProvider, AnUnreadableMatchGivesAFailedStream) {
   auto& stream = found.Value().get_stream();
   EXPECT_FALSE(stream.good());
   EXPECT_EQ(stream.get(), std::char_traits<char>::eof());
+}
+
+// Neither a FIFO (whose open would wait for a writer) nor a directory (whose reads fail
+// inside the stream buffer) is a configuration; the search goes on past them.
+TEST(ConfigurationProvider, MatchesThatAreNoRegularFilesGiveFailedStreams) {
+  Scratch_directory scratch;
+  auto const dir = scratch.path().string();
+  ASSERT_EQ(::mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_directories(scratch.path() / "directory.json");
+  scratch.write("file.json", "text");
+  cfg::Glob_wrapper const glob;
+  cfg::Configuration_provider provider{glob};
+  for (char const* name : {"fifo", "directory"}) {
+    auto found = provider.load_configuration({dir + "/" + name + ".json"});
+    ASSERT_TRUE(found.HasValue()) << name;
+    EXPECT_EQ(text_of(found.Value()), "") << name;
+    EXPECT_TRUE(found.Value().get_stream().fail()) << name;
+  }
+  auto streams = provider.load_configurations(dir + "/*.json");
+  ASSERT_EQ(streams.size(), 3U);
+  std::vector<std::string> texts;
+  for (auto const& s : streams)
+    texts.push_back(s.get_metadata().base_name + "=" + text_of(s));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"directory=", "fifo=", "file=text"}));
+}
+
+TEST(ConfigStream, AStreamThatCannotSeekIsHandedOutWhereItStands) {
+  Unseekable_stream unseekable{"{} rest"};
+  auto shared = std::shared_ptr<std::istream>{&unseekable, [](std::istream*) {}};
+  cfg::Config_stream const config{shared};
+  unseekable.setstate(std::ios::eofbit);
+  auto& in = config.get_stream();
+  EXPECT_TRUE(in.good());
+  std::string word;
+  in >> word;
+  EXPECT_EQ(word, "{}");
+  EXPECT_EQ(text_of(config), " rest");
 }
 
 TEST(ConfigStream, GetStreamRewindsForEveryReader) {

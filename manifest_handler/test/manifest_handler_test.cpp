@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -99,7 +101,8 @@ TEST(ManifestHandler, MalformedOrDirectoryManifestsAreInvalid) {
   scratch.write("orva_bad_manifest.json", "{\"a\":");
   scratch.write("orva_empty_manifest.json", "");
   std::filesystem::create_directories(scratch.path() / "orva_dir_manifest.json");
-  for (char const* name : {"orva_bad_manifest", "orva_empty_manifest", "orva_dir_manifest"}) {
+  ASSERT_EQ(::mkfifo((scratch.path() / "orva_fifo_manifest.json").c_str(), 0600), 0);
+  for (char const* name : {"orva_bad_manifest", "orva_empty_manifest", "orva_dir_manifest", "orva_fifo_manifest"}) {
     Manifest_handler const handler{name};
     EXPECT_FALSE(handler.is_valid()) << name;
     EXPECT_TRUE(handler.get_config_file_path().has_value()) << name;
