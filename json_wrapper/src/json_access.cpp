@@ -96,6 +96,11 @@ json* member_creating(json& v, std::string const& key) {
 
 json* element_creating(json& v, std::size_t index) {
   if ((!v.is_null() && !v.is_array()) || index >= max_array_size()) return nullptr;
+  if (v.is_null()) {
+    // Grown aside, so that an allocation failure leaves the null as it was.
+    json::array_t elements(index + 1);
+    v = std::move(elements);
+  }
   return &v[index];
 }
 

@@ -1,7 +1,9 @@
-// Memory exhaustion while making a first or end iterator ends the process; every
-// allocation of this program goes through a new that can be told to fail.
+// Memory exhaustion while making a first or end iterator ends the process, and a lookup
+// that fails for want of memory leaves the value as it was; every allocation of this
+// program goes through a new that can be told to fail.
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -11,13 +13,15 @@
 
 namespace {
 std::atomic<bool> exhausted{false};
+/// Allocations larger than this fail too.
+std::atomic<std::size_t> largest_allocation{std::numeric_limits<std::size_t>::max()};
 }  // namespace
 
 // Hidden from the static analyzer: its model of this malloc cannot follow the shared
 // matchers of googletest's death tests and reports them as leaks.
 #if !defined(__clang_analyzer__)
 void* operator new(std::size_t size) {
-  if (!exhausted.load()) {
+  if (!exhausted.load() && size <= largest_allocation.load()) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   }
   throw std::bad_alloc{};
@@ -41,5 +45,14 @@ TEST(JsonExhaustionDeathTest, MakingAFirstOrEndIteratorWithoutMemoryEndsTheProce
   EXPECT_DEATH((exhausted = true, node->cbegin()), "");
   EXPECT_DEATH((exhausted = true, read_only->cend()), "");
   EXPECT_DEATH((exhausted = true, read_only->begin()), "");
+}
+TEST(JsonExhaustion, AnArrayTooLargeForMemoryLeavesNullAsItWas) {
+  auto document = cfg::construct();
+  auto node = document->get();
+  largest_allocation = 4096;
+  EXPECT_THROW(static_cast<void>(node->get_value(std::size_t{1000})), std::bad_alloc);
+  largest_allocation = std::numeric_limits<std::size_t>::max();
+  EXPECT_TRUE(node->is_null());
+  EXPECT_EQ(node->dump(-1, ' ', false), "null");
 }
 }  // namespace

@@ -3,6 +3,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,34 @@ TEST(JsonNode, SetJsonReadsTheFirstTextOrKeepsTheValue) {
     EXPECT_EQ(text_of(*kept), R"({"keep":1})") << text;
     EXPECT_FALSE(bad.fail());
     EXPECT_FALSE(bad.bad());
+  }
+}
+
+// nlohmann::json's extraction takes the character after a number with it.
+TEST(JsonNode, SetJsonTakesTheCharacterThatEndsANumber) {
+  for (auto const& [text, value, rest] : {std::tuple<char const*, char const*, char const*>{"7,8", "7", "8"},
+                                          {"1e5x", "100000.0", ""},
+                                          {"\"s\",8", "\"s\"", ",8"}}) {
+    auto document = cfg::construct();
+    std::istringstream in{text};
+    document->get()->set_json(in);
+    EXPECT_EQ(text_of(*document), value) << text;
+    std::string left;
+    std::getline(in, left);
+    EXPECT_EQ(left, rest) << text;
+  }
+}
+
+TEST(JsonNode, SetJsonOnAStreamThatThrowsOnEveryStateThrowsNothing) {
+  auto const all = std::ios::eofbit | std::ios::failbit | std::ios::badbit;
+  for (auto const& [text, expected] :
+       {std::pair<std::string, std::string>{"[1]", "[1]"}, {"5", "5"}, {"[1", "{\"keep\":1}"}, {"", "{\"keep\":1}"}}) {
+    auto document = doc(R"({"keep":1})");
+    std::istringstream in{text};
+    in.exceptions(all);
+    ASSERT_NO_THROW(document->get()->set_json(in)) << text;
+    EXPECT_EQ(text_of(*document), expected) << text;
+    EXPECT_EQ(in.exceptions(), all) << text;
   }
 }
 

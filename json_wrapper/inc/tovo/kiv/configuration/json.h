@@ -39,8 +39,9 @@ std::unique_ptr<Json_intf> array(std::initializer_list<Json_ref> init);
 /// exactly one JSON text (an optional UTF-8 byte order mark and white space around it):
 /// no comments, no trailing data, no NUL byte, nesting at most 1024 levels deep. The
 /// stream form reads through the stream's buffer; afterwards its fail and bad flags are
-/// cleared and end-of-file is set when the input was read to its end. A read error, such
-/// as a stream on a directory, counts as malformed text.
+/// cleared and end-of-file is set when the input was read to its end; its exception mask
+/// is kept and throws nothing here. A read error, such as a stream on a directory, counts
+/// as malformed text.
 std::unique_ptr<Json_intf> parse(std::istream& in);
 std::unique_ptr<Json_intf> parse(std::vector<char>::const_iterator first, std::vector<char>::const_iterator last);
 std::unique_ptr<Json_intf> parse(std::string::const_iterator first, std::string::const_iterator last);

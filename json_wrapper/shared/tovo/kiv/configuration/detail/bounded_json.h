@@ -91,6 +91,26 @@ class Nul_refusing_reader {
   bool* reached_end_{nullptr};
 };
 
+/// Switches a stream's exceptions off for its life and then puts the caller's mask back,
+/// without throwing for a state that the mask names: the readers here report through
+/// their result, never through the stream.
+class Exceptions_off {
+ public:
+  explicit Exceptions_off(std::istream& in) : in_{in}, mask_{in.exceptions()} { in_.exceptions(std::ios::goodbit); }
+  ~Exceptions_off() {
+    try {
+      in_.exceptions(mask_);  // sets the mask, then throws when the state meets it
+    } catch (std::ios_base::failure const&) {
+    }
+  }
+  Exceptions_off(Exceptions_off const&) = delete;
+  Exceptions_off& operator=(Exceptions_off const&) = delete;
+
+ private:
+  std::istream& in_;
+  std::ios::iostate mask_;
+};
+
 /// One whole JSON text from [first, last) into `out`; false on any error. Throws only what
 /// reading the input or allocating throws.
 template <class Iterator>
@@ -102,8 +122,10 @@ bool parse_strict(Iterator first, Iterator last, nlohmann::json& out) {
 
 /// One whole JSON text from the stream's buffer. Afterwards the fail and bad flags are
 /// cleared and end-of-file is set when the input was read to its end; a read error
-/// (an exception from the buffer) is an error of the text.
+/// (an exception from the buffer) is an error of the text. The stream's exception mask
+/// is kept and throws nothing here.
 inline bool parse_strict(std::istream& in, nlohmann::json& out) {
+  Exceptions_off const quiet{in};
   bool reached_end = false;
   bool parsed = false;
   if (in.rdbuf() != nullptr) {
@@ -122,6 +144,7 @@ inline bool parse_strict(std::istream& in, nlohmann::json& out) {
 /// The first JSON text of the stream, leaving what follows it unread, as nlohmann::json's
 /// stream extraction reads it; the same flags as `parse_strict` afterwards.
 inline bool parse_first(std::istream& in, nlohmann::json& out) {
+  Exceptions_off const quiet{in};
   bool parsed = false;
   if (in.rdbuf() == nullptr) return false;
   try {
