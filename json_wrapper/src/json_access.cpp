@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace tovo::kiv::configuration::detail {
 
@@ -11,23 +12,18 @@ static_assert(static_cast<int>(value_t::object) == static_cast<int>(json::value_
               static_cast<int>(value_t::binary) == static_cast<int>(json::value_t::binary) &&
               static_cast<int>(value_t::discarded) == static_cast<int>(json::value_t::discarded));
 
-namespace {
-// An explicit instantiation may name a private member: this one hands out a pointer to
-// the library iterator's container member.
-template <class Tag, class Member, Member pointer>
-struct Member_access {
-  friend Member member_of(Tag) { return pointer; }
-};
+// The library iterator's container member.
 struct Iterator_container {
   friend json* json::iterator::*member_of(Iterator_container);
 };
 struct Const_iterator_container {
   friend json const* json::const_iterator::*member_of(Const_iterator_container);
 };
-template struct Member_access<Iterator_container, json * json::iterator::*, &json::iterator::m_object>;
-template struct Member_access<Const_iterator_container, json const * json::const_iterator::*,
-                              &json::const_iterator::m_object>;
+template struct Private_member<Iterator_container, json * json::iterator::*, &json::iterator::m_object>;
+template struct Private_member<Const_iterator_container, json const * json::const_iterator::*,
+                               &json::const_iterator::m_object>;
 
+namespace {
 bool all_digits(std::string const& token) {
   return std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -164,23 +160,47 @@ bool numbers_equal(json const& a, json const& b) {
 }
 }  // namespace
 
-bool deep_equal(json const& a, json const& b) {
+namespace {
+using Pairs = std::vector<std::pair<json const*, json const*>>;
+
+/// Compares a and b but for what their members or elements hold; those pairs are added
+/// to `pending`.
+bool shallow_equal(json const& a, json const& b, Pairs& pending) {
   if (a.is_discarded() || b.is_discarded()) return false;
   if (a.is_number() && b.is_number()) return numbers_equal(a, b);
   if (a.type() != b.type()) return false;
   if (a.is_object()) {
     auto const& x = a.get_ref<json::object_t const&>();
     auto const& y = b.get_ref<json::object_t const&>();
-    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](auto const& p, auto const& q) {
-             return p.first == q.first && deep_equal(p.second, q.second);
-           });
+    if (x.size() != y.size()) return false;
+    for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j) {
+      if (i->first != j->first) return false;
+      pending.emplace_back(&i->second, &j->second);
+    }
+    return true;
   }
   if (a.is_array()) {
     auto const& x = a.get_ref<json::array_t const&>();
     auto const& y = b.get_ref<json::array_t const&>();
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(), deep_equal);
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+      pending.emplace_back(&x[i], &y[i]);
+    return true;
   }
   return a == b;  // null, string, boolean, binary
+}
+}  // namespace
+
+// Without recursion: a document may be nested deeper than any stack.
+bool deep_equal(json const& a, json const& b) {
+  Pairs pending;
+  if (!shallow_equal(a, b, pending)) return false;
+  while (!pending.empty()) {
+    auto const [x, y] = pending.back();
+    pending.pop_back();
+    if (!shallow_equal(*x, *y, pending)) return false;
+  }
+  return true;
 }
 
 bool names_member(json const& v, value_t name_kind, std::string const& name) {

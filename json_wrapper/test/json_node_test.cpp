@@ -348,6 +348,37 @@ TEST(JsonNode, DumpIndentsInTheGivenCharacterAtAnyWidthAndDepth) {
   EXPECT_EQ(doc(deep)->get()->dump(-1, '\t', false), deep);
 }
 
+// A lookup that creates may add 1024 levels, and lookups chain: nothing that walks a
+// document may need stack for each of its levels.
+TEST(JsonNode, ADocumentDeeperThanTheStackDumpsComparesAndGoes) {
+  std::string path;
+  for (int i = 0; i < 1024; ++i)
+    path += "/a";
+  auto const deep = [&path] {
+    auto document = cfg::construct();
+    auto node = document->get();
+    for (int i = 0; i < 200; ++i)
+      node = node->get_value(Json_path{path});
+    node->set_value(1);
+    return document;
+  };
+  auto const repeated = [](std::string const& text, std::size_t times) {
+    std::string all;
+    all.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+      all += text;
+    return all;
+  };
+  std::size_t const depth = 200 * 1024;
+  auto document = deep();
+  EXPECT_EQ(document->get()->dump(-1, ' ', false), repeated(R"({"a":)", depth) + "1" + repeated("}", depth));
+  EXPECT_EQ(document->get()->dump(0, ' ', false), repeated("{\n\"a\": ", depth) + "1" + repeated("\n}", depth));
+  auto other = deep();
+  EXPECT_TRUE(document->get()->is_equal(*other->get()));
+  other->get()->at(Json_path{path})->set_value(2);
+  EXPECT_FALSE(document->get()->is_equal(*other->get()));
+}
+
 TEST(JsonNode, ReadOnlyLookupsNeverCreate) {
   auto document = doc(R"({"a":[1]})");
   auto const& frozen = *document;

@@ -34,8 +34,9 @@ class Json_node_intf {
   virtual operator value_t() const = 0;
   /// nlohmann::json's serialisation; a negative indent gives one line. An indent of 0 or
   /// more puts each member and element on a line of its own, `indent` times `indent_char`
-  /// per level, whatever the indent and the depth. "" when the value holds invalid UTF-8;
-  /// an output too large for memory throws std::bad_alloc.
+  /// per level, whatever the indent and the depth; no depth of nesting overflows the stack.
+  /// "" when the value holds invalid UTF-8; an output too large for memory throws
+  /// std::bad_alloc.
   virtual std::string dump(int indent, char indent_char, bool ensure_ascii) const = 0;
 
   /// Removes the member or element at `position` (which must come from this value) and
