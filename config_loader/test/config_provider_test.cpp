@@ -50,6 +50,7 @@ TEST(ConfigurationProvider, LoadsTheFirstPatternThatMatches) {
   ASSERT_TRUE(found.HasValue());
   EXPECT_EQ(found.Value().get_metadata().directory, dir + "/b");
   EXPECT_EQ(text_of(found.Value()), "b");
+  EXPECT_EQ(text_of(found.Value()), "b");  // rewound for the next reader
 
   for (auto const& patterns : {std::vector<std::string>{}, std::vector<std::string>{dir + "/none*.json"}}) {
     auto missing = provider.load_configuration(patterns);
