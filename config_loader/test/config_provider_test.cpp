@@ -108,6 +108,7 @@ TEST(ConfigurationProvider, MatchesThatAreNoRegularFilesGiveFailedStreams) {
   auto streams = provider.load_configurations(dir + "/*.json");
   ASSERT_EQ(streams.size(), 3U);
   std::vector<std::string> texts;
+  texts.reserve(streams.size());
   for (auto const& s : streams)
     texts.push_back(s.get_metadata().base_name + "=" + text_of(s));
   std::sort(texts.begin(), texts.end());

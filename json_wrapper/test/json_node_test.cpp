@@ -369,7 +369,7 @@ TEST(JsonNode, ADocumentDeeperThanTheStackDumpsComparesAndGoes) {
       all += text;
     return all;
   };
-  std::size_t const depth = 200 * 1024;
+  std::size_t const depth = std::size_t{200} * 1024;
   auto document = deep();
   EXPECT_EQ(document->get()->dump(-1, ' ', false), repeated(R"({"a":)", depth) + "1" + repeated("}", depth));
   EXPECT_EQ(document->get()->dump(0, ' ', false), repeated("{\n\"a\": ", depth) + "1" + repeated("\n}", depth));
