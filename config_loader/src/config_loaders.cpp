@@ -28,8 +28,8 @@ ORVA_FLAVOUR_NAMESPACE {
     return arguments;
   }
 
-  /// A path or pattern without "/" names entries of the working directory. Said so, since
-  /// only matches with a directory are accepted.
+  /// A path or pattern without "/" names entries of the working directory, and is given
+  /// that directory: a match that names no directory is not accepted.
   std::string in_working_directory(std::string pattern) {
     if (!pattern.empty() && pattern.find('/') == std::string::npos) {
       auto working = detail::working_directory();

@@ -141,8 +141,9 @@ inline bool parse_strict(std::istream& in, nlohmann::json& out) {
   return parsed;
 }
 
-/// The first JSON text of the stream, leaving what follows it unread, as nlohmann::json's
-/// stream extraction reads it; the same flags as `parse_strict` afterwards.
+/// The first JSON text of the stream, read as nlohmann::json's stream extraction reads it:
+/// what follows stays unread, but for the character that ends a number. The same flags
+/// and exception mask as `parse_strict` afterwards.
 inline bool parse_first(std::istream& in, nlohmann::json& out) {
   Exceptions_off const quiet{in};
   bool parsed = false;
