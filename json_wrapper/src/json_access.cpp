@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace tovo::kiv::configuration::detail {
@@ -100,26 +101,60 @@ json* element_creating(json& v, std::size_t index) {
   return &v[index];
 }
 
+namespace {
+/// One creating step: null becomes the container that `token` asks for, a missing member
+/// is inserted as null, an array grows to the index or, for "-", by one element.
+json* step_creating(json& v, std::string const& token) {
+  if (v.is_null()) v = token == "-" || all_digits(token) ? json::array() : json::object();
+  if (v.is_object()) return &v[token];
+  if (!v.is_array()) return nullptr;
+  if (token == "-") {
+    v.push_back(nullptr);
+    return &v.back();
+  }
+  auto index = index_of(token);
+  return index ? element_creating(v, *index) : nullptr;
+}
+
+/// What `token` names in `v` without creating it, or null.
+json* existing(json& v, std::string const& token) {
+  if (v.is_array()) {
+    auto index = token == "-" ? std::nullopt : index_of(token);
+    return index ? element(v, *index) : nullptr;
+  }
+  return member(v, token);
+}
+}  // namespace
+
+// What is missing is built aside and attached to the document in one step, so a failure
+// on the way, bad_alloc too, leaves the document as it was. Moving a value keeps the
+// addresses of what it holds.
 json* walk_creating(json& root, std::string const& path) {
   auto tokens = split_path(path);
   if (!tokens || tokens->size() > max_json_depth) return nullptr;
   json* v = &root;
-  for (auto const& token : *tokens) {
-    if (v->is_null()) *v = token == "-" || all_digits(token) ? json::array() : json::object();
-    if (v->is_object()) {
-      v = &(*v)[token];
-    } else if (v->is_array() && token == "-") {
-      v->push_back(nullptr);
-      v = &v->back();
-    } else if (v->is_array()) {
-      auto index = index_of(token);
-      v = index ? element_creating(*v, *index) : nullptr;
-    } else {
-      v = nullptr;
-    }
-    if (v == nullptr) return nullptr;
+  auto token = tokens->cbegin();
+  for (; token != tokens->cend(); ++token) {
+    json* next = existing(*v, *token);
+    if (next == nullptr) break;
+    v = next;
   }
-  return v;
+  if (token == tokens->cend()) return v;
+
+  json tail;
+  json* leaf = &tail;
+  for (auto rest = std::next(token); rest != tokens->cend(); ++rest) {
+    leaf = step_creating(*leaf, *rest);
+    if (leaf == nullptr) return nullptr;
+  }
+  json grown;
+  json& target = v->is_null() ? grown : *v;
+  json* slot = step_creating(target, *token);
+  if (slot == nullptr) return nullptr;
+  bool const tail_is_leaf = leaf == &tail;
+  *slot = std::move(tail);
+  if (&target == &grown) *v = std::move(grown);
+  return tail_is_leaf ? slot : leaf;
 }
 
 std::optional<double> to_double(json const& v) {

@@ -86,7 +86,7 @@ J* walk_strict(J& root, std::string const& path) {
 /// and its out-of-range error for an array index beyond 64 bits.
 bool probe(json const& root, std::string const& path);
 
-/// Creates what is missing on the way; null on failure, edits made before it stay.
+/// Creates what is missing on the way; null on failure, and then the value is as it was.
 json* walk_creating(json& root, std::string const& path);
 json* member_creating(json& v, std::string const& key);
 json* element_creating(json& v, std::size_t index);

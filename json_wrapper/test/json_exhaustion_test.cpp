@@ -46,13 +46,22 @@ TEST(JsonExhaustionDeathTest, MakingAFirstOrEndIteratorWithoutMemoryEndsTheProce
   EXPECT_DEATH((exhausted = true, read_only->cend()), "");
   EXPECT_DEATH((exhausted = true, read_only->begin()), "");
 }
-TEST(JsonExhaustion, AnArrayTooLargeForMemoryLeavesNullAsItWas) {
-  auto document = cfg::construct();
-  auto node = document->get();
-  largest_allocation = 4096;
-  EXPECT_THROW(static_cast<void>(node->get_value(std::size_t{1000})), std::bad_alloc);
-  largest_allocation = std::numeric_limits<std::size_t>::max();
-  EXPECT_TRUE(node->is_null());
-  EXPECT_EQ(node->dump(-1, ' ', false), "null");
+TEST(JsonExhaustion, AnArrayTooLargeForMemoryLeavesTheValueAsItWas) {
+  using cfg::Json_path;
+  auto const lookups = {
+      +[](cfg::Json_node_intf& node) { static_cast<void>(node.get_value(std::size_t{1000})); },
+      +[](cfg::Json_node_intf& node) { static_cast<void>(node.get_value(Json_path{"/1000"})); },
+      +[](cfg::Json_node_intf& node) { static_cast<void>(node.get_value(Json_path{"/0/b/1000"})); },
+  };
+  for (std::string const before : {"null", "[null]"}) {
+    for (auto lookup : lookups) {
+      auto document = cfg::parse(before.cbegin(), before.cend());
+      auto node = document->get();
+      largest_allocation = 4096;
+      EXPECT_THROW(lookup(*node), std::bad_alloc) << before;
+      largest_allocation = std::numeric_limits<std::size_t>::max();
+      EXPECT_EQ(node->dump(-1, ' ', false), before);
+    }
+  }
 }
 }  // namespace

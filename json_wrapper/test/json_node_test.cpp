@@ -52,6 +52,9 @@ TEST(JsonNode, CreatingLookupsBuildWhatIsMissing) {
       {"[1]", "/x", "[1]", false},
       {"[1]", "/99999999999999999999", "[1]", false},
       {"[1]", "/18446744073709551615", "[1]", false},
+      {"null", "/a/99999999999999999999", "null", false},
+      {"null", "/01", "null", false},
+      {R"({"k":1})", "/a/-/b/01", R"({"k":1})", false},
   };
   for (auto const& c : cases) {
     auto document = doc(c.before);
