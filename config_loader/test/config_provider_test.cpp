@@ -89,30 +89,33 @@ TEST(ConfigurationProvider, AnUnreadableMatchGivesAFailedStream) {
   EXPECT_EQ(stream.get(), std::char_traits<char>::eof());
 }
 
-// Neither a FIFO (whose open would wait for a writer) nor a directory (whose reads fail
-// inside the stream buffer) is a configuration; the search goes on past them.
+// Neither a FIFO (whose open would wait for a writer), a link to one, a directory (whose
+// reads fail inside the stream buffer) nor a link loop is a configuration; the search
+// lists the others beside them.
 TEST(ConfigurationProvider, MatchesThatAreNoRegularFilesGiveFailedStreams) {
   Scratch_directory scratch;
   auto const dir = scratch.path().string();
   ASSERT_EQ(::mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
   std::filesystem::create_directories(scratch.path() / "directory.json");
+  std::filesystem::create_symlink(scratch.path() / "fifo.json", scratch.path() / "link_to_fifo.json");
+  std::filesystem::create_symlink(scratch.path() / "loop.json", scratch.path() / "loop.json");
   scratch.write("file.json", "text");
   cfg::Glob_wrapper const glob;
   cfg::Configuration_provider provider{glob};
-  for (char const* name : {"fifo", "directory"}) {
+  for (char const* name : {"fifo", "directory", "link_to_fifo", "loop"}) {
     auto found = provider.load_configuration({dir + "/" + name + ".json"});
     ASSERT_TRUE(found.HasValue()) << name;
     EXPECT_EQ(text_of(found.Value()), "") << name;
     EXPECT_TRUE(found.Value().get_stream().fail()) << name;
   }
   auto streams = provider.load_configurations(dir + "/*.json");
-  ASSERT_EQ(streams.size(), 3U);
+  ASSERT_EQ(streams.size(), 5U);
   std::vector<std::string> texts;
   texts.reserve(streams.size());
   for (auto const& s : streams)
     texts.push_back(s.get_metadata().base_name + "=" + text_of(s));
   std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts, (std::vector<std::string>{"directory=", "fifo=", "file=text"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"directory=", "fifo=", "file=text", "link_to_fifo=", "loop="}));
 }
 
 TEST(ConfigStream, AStreamThatCannotSeekIsHandedOutWhereItStands) {
