@@ -113,17 +113,17 @@ std::uint32_t Json_node::get_short() const { return detail::to_32_bits<std::uint
 float Json_node::get_float() const { return detail::to_float(*value_).value_or(0.0F); }
 
 Json_node_intf::Node Json_node::set_value(std::string value) const {
-  if (!value_->is_discarded()) *value_ = std::move(value);
+  if (!value_->is_discarded()) detail::replace(*value_, json(std::move(value)));
   return std::make_unique<Json_node>(*value_);
 }
 Json_node_intf::Node Json_node::set_value(int value) const {
-  if (!value_->is_discarded()) *value_ = static_cast<json::number_integer_t>(value);
+  if (!value_->is_discarded()) detail::replace(*value_, static_cast<json::number_integer_t>(value));
   return std::make_unique<Json_node>(*value_);
 }
 std::istream& Json_node::set_json(std::istream& in) const {
   if (value_->is_discarded()) return in;
   json parsed;
-  if (detail::parse_first(in, parsed)) *value_ = std::move(parsed);
+  if (detail::parse_first(in, parsed)) detail::replace(*value_, std::move(parsed));
   return in;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,13 +16,25 @@ namespace {
 std::atomic<bool> exhausted{false};
 /// Allocations larger than this fail too.
 std::atomic<std::size_t> largest_allocation{std::numeric_limits<std::size_t>::max()};
+/// When not negative, the number of allocations that may still succeed.
+std::atomic<long> allocations_left{-1};
+
+bool may_allocate(std::size_t size) {
+  if (exhausted.load() || size > largest_allocation.load()) return false;
+  long left = allocations_left.load();
+  while (left >= 0) {
+    if (left == 0) return false;
+    if (allocations_left.compare_exchange_weak(left, left - 1)) return true;
+  }
+  return true;
+}
 }  // namespace
 
 // Hidden from the static analyzer: its model of this malloc cannot follow the shared
 // matchers of googletest's death tests and reports them as leaks.
 #if !defined(__clang_analyzer__)
 void* operator new(std::size_t size) {
-  if (!exhausted.load() && size <= largest_allocation.load()) {
+  if (may_allocate(size)) {
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   }
   throw std::bad_alloc{};
@@ -63,5 +76,34 @@ TEST(JsonExhaustion, AnArrayTooLargeForMemoryLeavesTheValueAsItWas) {
       EXPECT_EQ(node->dump(-1, ' ', false), before);
     }
   }
+}
+
+// The library's own destructor takes memory for a container's contents: without it, a
+// failed parse, a replaced value or a document going would end the process.
+TEST(JsonExhaustion, ParsesFailAndValuesGoWithoutMemory) {
+  std::string text = "[[1]";
+  for (int i = 1; i < 100; ++i)
+    text += ",[1]";
+  text += "]";
+  for (long const budget : {5L, 50L}) {
+    allocations_left = budget;
+    EXPECT_THROW(static_cast<void>(cfg::parse(text.cbegin(), text.cend())), std::bad_alloc) << budget;
+    allocations_left = -1;
+    std::istringstream in{text};
+    allocations_left = budget;
+    EXPECT_THROW(static_cast<void>(cfg::parse(in)), std::bad_alloc) << budget;
+    allocations_left = -1;
+  }
+  auto document = cfg::parse(text.cbegin(), text.cend());
+  auto node = document->get();
+  exhausted = true;
+  EXPECT_THROW(static_cast<void>(node->set_value(7)), std::bad_alloc);
+  exhausted = false;
+  EXPECT_EQ(node->dump(-1, ' ', false), "7");
+  ASSERT_EQ(node->set_json(std::istringstream{text} >> std::ws).good(), true);
+  exhausted = true;
+  node.reset();
+  document.reset();
+  exhausted = false;
 }
 }  // namespace

@@ -19,6 +19,12 @@ namespace tovo::kiv::configuration {
 class Json final : public Json_intf {
  public:
   explicit Json(nlohmann::json value) noexcept : value_(std::move(value)) {}
+  /// Takes no memory, whatever the value holds.
+  ~Json() override;
+  Json(Json const&) = default;
+  Json(Json&&) noexcept = default;
+  Json& operator=(Json const&) = default;
+  Json& operator=(Json&&) noexcept = default;
   std::unique_ptr<Json_node_intf> get() override;
   std::unique_ptr<Json_node_const_intf> get() const override;
 
