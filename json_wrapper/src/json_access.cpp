@@ -142,19 +142,19 @@ json* walk_creating(json& root, std::string const& path) {
   if (token == tokens->cend()) return v;
 
   json tail;
-  json* leaf = &tail;
+  Partial_result const tail_goes{tail};  // whole or in part, when not attached
+  json* leaf = nullptr;                  // inside the tail; null while the tail is the leaf itself
   for (auto rest = std::next(token); rest != tokens->cend(); ++rest) {
-    leaf = step_creating(*leaf, *rest);
+    leaf = step_creating(leaf == nullptr ? tail : *leaf, *rest);
     if (leaf == nullptr) return nullptr;
   }
   json grown;
   json& target = v->is_null() ? grown : *v;
   json* slot = step_creating(target, *token);
   if (slot == nullptr) return nullptr;
-  bool const tail_is_leaf = leaf == &tail;
   *slot = std::move(tail);
   if (&target == &grown) *v = std::move(grown);
-  return tail_is_leaf ? slot : leaf;
+  return leaf == nullptr ? slot : leaf;
 }
 
 std::optional<double> to_double(json const& v) {

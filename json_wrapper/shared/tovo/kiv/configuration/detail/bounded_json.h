@@ -71,7 +71,7 @@ inline void replace(nlohmann::json& slot, nlohmann::json value) noexcept {
   tear_down(old);
 }
 
-/// What a parse left in `out` goes as `tear_down` lets it, unless the parse succeeded.
+/// What a parse or a lookup left in `out` goes as `tear_down` lets it, unless kept.
 class Partial_result {
  public:
   explicit Partial_result(nlohmann::json& out) : out_{out} {}
