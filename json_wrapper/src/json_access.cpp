@@ -88,6 +88,12 @@ bool probe(json const& root, std::string const& path) {
 
 json* member_creating(json& v, std::string const& key) {
   if (!v.is_null() && !v.is_object()) return nullptr;
+  if (v.is_null()) {
+    // Built aside: the library would mark the null an object before it has memory for one.
+    json::object_t members;
+    members.emplace(key, nullptr);
+    v = std::move(members);
+  }
   return &v[key];
 }
 

@@ -76,6 +76,14 @@ TEST(JsonExhaustion, AnArrayTooLargeForMemoryLeavesTheValueAsItWas) {
       EXPECT_EQ(node->dump(-1, ' ', false), before);
     }
   }
+  for (long const budget : {0L, 1L}) {
+    auto document = cfg::construct();
+    auto node = document->get();
+    allocations_left = budget;
+    EXPECT_THROW(static_cast<void>(node->get_value(std::string{"a"})), std::bad_alloc) << budget;
+    allocations_left = -1;
+    EXPECT_EQ(node->dump(-1, ' ', false), "null") << budget;
+  }
 }
 
 // The library's own destructor takes memory for a container's contents: without it, a
@@ -105,5 +113,19 @@ TEST(JsonExhaustion, ParsesFailAndValuesGoWithoutMemory) {
   node.reset();
   document.reset();
   exhausted = false;
+
+  auto array_document = cfg::parse(text.cbegin(), text.cend());
+  std::string const members = R"({"a":[[1]],"b":[[2]],"c":[[3]]})";
+  auto members_document = cfg::parse(members.cbegin(), members.cend());
+  auto elements = array_document->get();
+  auto named = members_document->get();
+  auto first = named->begin();
+  exhausted = true;
+  elements->erase(std::size_t{0});
+  EXPECT_EQ(named->erase(std::string{"b"}), 1U);
+  EXPECT_THROW(static_cast<void>(named->erase(*first)), std::bad_alloc);  // for the next position
+  exhausted = false;
+  EXPECT_EQ(elements->size(), 99U);
+  EXPECT_EQ(named->dump(-1, ' ', false), R"({"c":[[3]]})");
 }
 }  // namespace
