@@ -1,17 +1,21 @@
 // Parsing a 1 MB configuration document through the JSON wrapper against nlohmann::json's
 // own parser: the wrapper adds its checks (nesting, NUL bytes) and must move the parsed
-// value into the document rather than copy it.
+// value into the document rather than copy it. Dumping the same document with an indent
+// against nlohmann::json's own pretty printer: the wrapper writes the layout itself,
+// without recursion.
 #include <malloc.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "tovo/kiv/configuration/json.h"
+#include "tovo/kiv/configuration/json_node_const_intf.h"
 #include "tovo/kiv/configuration/json_node_intf.h"
 
 // Heap in use and its peak, counted by the replaced global allocation functions below;
@@ -74,6 +78,18 @@ void parse_peak_memory(benchmark::State& state, Parse parse) {
 
 auto ours(std::string const& text) { return tovo::kiv::configuration::parse(text.cbegin(), text.cend()); }
 auto yardstick(std::string const& text) { return nlohmann::json::parse(text); }
+
+void dump_pretty_ours(benchmark::State& state) {
+  auto const document = ours(document_text());
+  auto const root = std::as_const(*document).get();
+  for ([[maybe_unused]] auto _ : state)
+    benchmark::DoNotOptimize(root->dump(2, ' ', false));
+}
+void dump_pretty_yardstick(benchmark::State& state) {
+  auto const value = yardstick(document_text());
+  for ([[maybe_unused]] auto _ : state)
+    benchmark::DoNotOptimize(value.dump(2, ' ', false));
+}
 }  // namespace
 
 void* operator new(std::size_t size) { return counted_allocation(size); }
@@ -93,5 +109,7 @@ BENCHMARK_CAPTURE(parse_peak_memory, yardstick, yardstick)
     ->Name("json_parse_1mb_peak_memory/yardstick")
     ->UseManualTime()
     ->Iterations(20);
+BENCHMARK(dump_pretty_ours)->Name("json_dump_pretty/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(dump_pretty_yardstick)->Name("json_dump_pretty/yardstick")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

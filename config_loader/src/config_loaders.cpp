@@ -28,14 +28,18 @@ ORVA_FLAVOUR_NAMESPACE {
     return arguments;
   }
 
-  std::vector<std::string> client_patterns(std::string const& name, std::string config_path) {
-    if (!config_path.empty()) {
-      if (config_path.find('/') == std::string::npos) {
-        auto working = detail::working_directory();
-        config_path.insert(0, working.empty() ? "./" : working);
-      }
-      return {config_path};
+  /// A path or pattern without "/" names entries of the working directory, and is given
+  /// that directory: a match that names no directory is not accepted.
+  std::string in_working_directory(std::string pattern) {
+    if (!pattern.empty() && pattern.find('/') == std::string::npos) {
+      auto working = detail::working_directory();
+      pattern.insert(0, working.empty() ? "./" : working);
     }
+    return pattern;
+  }
+
+  std::vector<std::string> client_patterns(std::string const& name, std::string const& config_path) {
+    if (!config_path.empty()) return {in_working_directory(config_path)};
     auto working = detail::working_directory();
     if (working.empty()) return {};
     return {detail::pattern_for(working, name)};
@@ -72,7 +76,9 @@ ORVA_FLAVOUR_NAMESPACE {
         tovo::osal::common::join_path({tovo::osal::common::get_full_adaptive_sysconf_dir(), name, "*.json"});
     {
       Config_parser const parser{configuration.Value().get_stream()};
-      if (auto pattern = parser.get_string_value("/client_configuration")) service_pattern = std::move(*pattern);
+      if (auto pattern = parser.get_string_value("/client_configuration")) {
+        service_pattern = in_working_directory(std::move(*pattern));
+      }
     }
     service_configurations = provider.load_configurations(service_pattern);
   }

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -131,6 +134,42 @@ TEST(ServiceConfigLoader, FindsTheClientConfigurationInTheWorkingDirectory) {
             "{\"by\":\"name\"}");
 }
 
+TEST(ServiceConfigLoader, AServicePatternWithoutDirectoryNamesTheWorkingDirectory) {
+  Scratch_directory scratch;
+  scratch.write("s1.json", "1");
+  scratch.write("s2.json", "2");
+  for (char const* pattern : {"s*.json", "./s*.json"}) {
+    auto const client =
+        scratch.write("conf/client.json", std::string{R"({"client_configuration":")"} + pattern + "\"}");
+    Arguments args{{"prog", "--config", client}};
+    auto loader = cfg::make_config_loader("svc", args.argc, args.pointers.data());
+    std::vector<std::string> texts;
+    for (auto const& c : loader->get_configuration_list())
+      texts.push_back(text_of(c));
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2"})) << pattern;
+  }
+}
+
+TEST(ServiceConfigLoader, AFifoOrDirectoryAmongTheMatchesIsNoConfiguration) {
+  Scratch_directory scratch;
+  ASSERT_EQ(::mkfifo((scratch.path() / "orva_svc_fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_directories(scratch.path() / "services" / "dir.json");
+  ASSERT_EQ(::mkfifo((scratch.path() / "services" / "fifo.json").c_str(), 0600), 0);
+  auto const client = scratch.write("client.json", R"({"client_configuration":"services/*.json"})");
+  for (auto const& words : {std::vector<std::string>{"prog"}, std::vector<std::string>{"prog", "--config", client}}) {
+    Arguments args{words};
+    auto loader = cfg::make_config_loader("orva_svc_fifo", args.argc, args.pointers.data());
+    auto found = loader->get_configuration();
+    ASSERT_TRUE(found.HasValue()) << words.size();
+    EXPECT_EQ(text_of(found.Value()), words.size() == 1 ? "" : R"({"client_configuration":"services/*.json"})");
+    EXPECT_EQ(loader->get_configuration_list().size(), words.size() == 1 ? 0U : 2U);
+    for (auto const& c : loader->get_configuration_list())
+      EXPECT_TRUE(c.get_stream().fail()) << c.get_metadata().base_name;
+  }
+  EXPECT_EQ(found_text(*cfg::make_config_loader("orva_svc_fifo")), "");
+}
+
 TEST(ServiceConfigLoader, WithoutAClientConfigurationThereIsNoList) {
   Scratch_directory scratch;
   Arguments args{{"prog"}};
@@ -158,6 +197,15 @@ TEST(ServiceConfigLoader, RefusesBrokenArgumentVectors) {
   int two = 2;
   EXPECT_THROW(cfg::make_config_loader("svc", two, holes), std::runtime_error);
   EXPECT_EQ(holes[0], program.data());
+}
+
+TEST(StreamConfigLoader, HandsOutAStreamThatCannotSeekWithItsText) {
+  auto loader = cfg::make_config_loader(std::make_shared<Unseekable_stream>("line one\nline two"));
+  std::string line;
+  std::getline(loader->get_configuration().Value().get_stream(), line);
+  EXPECT_EQ(line, "line one");
+  std::getline(loader->get_configuration().Value().get_stream(), line);
+  EXPECT_EQ(line, "line two");
 }
 
 TEST(StreamConfigLoader, WrapsTheCallersStream) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -48,6 +50,7 @@ TEST(ConfigurationProvider, LoadsTheFirstPatternThatMatches) {
   ASSERT_TRUE(found.HasValue());
   EXPECT_EQ(found.Value().get_metadata().directory, dir + "/b");
   EXPECT_EQ(text_of(found.Value()), "b");
+  EXPECT_EQ(text_of(found.Value()), "b");  // rewound for the next reader
 
   for (auto const& patterns : {std::vector<std::string>{}, std::vector<std::string>{dir + "/none*.json"}}) {
     auto missing = provider.load_configuration(patterns);
@@ -84,6 +87,48 @@ TEST(ConfigurationProvider, AnUnreadableMatchGivesAFailedStream) {
   auto& stream = found.Value().get_stream();
   EXPECT_FALSE(stream.good());
   EXPECT_EQ(stream.get(), std::char_traits<char>::eof());
+}
+
+// Neither a FIFO (whose open would wait for a writer), a link to one, a directory (whose
+// reads fail inside the stream buffer) nor a link loop is a configuration; the search
+// lists the others beside them.
+TEST(ConfigurationProvider, MatchesThatAreNoRegularFilesGiveFailedStreams) {
+  Scratch_directory scratch;
+  auto const dir = scratch.path().string();
+  ASSERT_EQ(::mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+  std::filesystem::create_directories(scratch.path() / "directory.json");
+  std::filesystem::create_symlink(scratch.path() / "fifo.json", scratch.path() / "link_to_fifo.json");
+  std::filesystem::create_symlink(scratch.path() / "loop.json", scratch.path() / "loop.json");
+  scratch.write("file.json", "text");
+  cfg::Glob_wrapper const glob;
+  cfg::Configuration_provider provider{glob};
+  for (char const* name : {"fifo", "directory", "link_to_fifo", "loop"}) {
+    auto found = provider.load_configuration({dir + "/" + name + ".json"});
+    ASSERT_TRUE(found.HasValue()) << name;
+    EXPECT_EQ(text_of(found.Value()), "") << name;
+    EXPECT_TRUE(found.Value().get_stream().fail()) << name;
+  }
+  auto streams = provider.load_configurations(dir + "/*.json");
+  ASSERT_EQ(streams.size(), 5U);
+  std::vector<std::string> texts;
+  texts.reserve(streams.size());
+  for (auto const& s : streams)
+    texts.push_back(s.get_metadata().base_name + "=" + text_of(s));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"directory=", "fifo=", "file=text", "link_to_fifo=", "loop="}));
+}
+
+TEST(ConfigStream, AStreamThatCannotSeekIsHandedOutWhereItStands) {
+  Unseekable_stream unseekable{"{} rest"};
+  auto shared = std::shared_ptr<std::istream>{&unseekable, [](std::istream*) {}};
+  cfg::Config_stream const config{shared};
+  unseekable.setstate(std::ios::eofbit);
+  auto& in = config.get_stream();
+  EXPECT_TRUE(in.good());
+  std::string word;
+  in >> word;
+  EXPECT_EQ(word, "{}");
+  EXPECT_EQ(text_of(config), " rest");
 }
 
 TEST(ConfigStream, GetStreamRewindsForEveryReader) {

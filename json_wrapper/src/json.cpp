@@ -16,6 +16,8 @@ nlohmann::json discarded_json(nlohmann::json::value_t::discarded);
 nlohmann::json empty_json;
 nlohmann::json::iterator invalid_iterator = empty_json.end();
 
+Json::~Json() { detail::tear_down(value_); }
+
 std::unique_ptr<Json_node_intf> Json::get() { return std::make_unique<Json_node>(value_); }
 std::unique_ptr<Json_node_const_intf> Json::get() const { return std::make_unique<Json_node_const>(value_); }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 namespace tovo::kiv::configuration::detail {
 
@@ -11,23 +13,18 @@ static_assert(static_cast<int>(value_t::object) == static_cast<int>(json::value_
               static_cast<int>(value_t::binary) == static_cast<int>(json::value_t::binary) &&
               static_cast<int>(value_t::discarded) == static_cast<int>(json::value_t::discarded));
 
-namespace {
-// An explicit instantiation may name a private member: this one hands out a pointer to
-// the library iterator's container member.
-template <class Tag, class Member, Member pointer>
-struct Member_access {
-  friend Member member_of(Tag) { return pointer; }
-};
+// The library iterator's container member.
 struct Iterator_container {
   friend json* json::iterator::*member_of(Iterator_container);
 };
 struct Const_iterator_container {
   friend json const* json::const_iterator::*member_of(Const_iterator_container);
 };
-template struct Member_access<Iterator_container, json * json::iterator::*, &json::iterator::m_object>;
-template struct Member_access<Const_iterator_container, json const * json::const_iterator::*,
-                              &json::const_iterator::m_object>;
+template struct Private_member<Iterator_container, json * json::iterator::*, &json::iterator::m_object>;
+template struct Private_member<Const_iterator_container, json const * json::const_iterator::*,
+                               &json::const_iterator::m_object>;
 
+namespace {
 bool all_digits(std::string const& token) {
   return std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -91,34 +88,79 @@ bool probe(json const& root, std::string const& path) {
 
 json* member_creating(json& v, std::string const& key) {
   if (!v.is_null() && !v.is_object()) return nullptr;
+  if (v.is_null()) {
+    // Built aside: the library would mark the null an object before it has memory for one.
+    json::object_t members;
+    members.emplace(key, nullptr);
+    v = std::move(members);
+  }
   return &v[key];
 }
 
 json* element_creating(json& v, std::size_t index) {
   if ((!v.is_null() && !v.is_array()) || index >= max_array_size()) return nullptr;
+  if (v.is_null()) {
+    // Grown aside, so that an allocation failure leaves the null as it was.
+    json::array_t elements(index + 1);
+    v = std::move(elements);
+  }
   return &v[index];
 }
 
+namespace {
+/// One creating step: null becomes the container that `token` asks for, a missing member
+/// is inserted as null, an array grows to the index or, for "-", by one element.
+json* step_creating(json& v, std::string const& token) {
+  if (v.is_null()) v = token == "-" || all_digits(token) ? json::array() : json::object();
+  if (v.is_object()) return &v[token];
+  if (!v.is_array()) return nullptr;
+  if (token == "-") {
+    v.push_back(nullptr);
+    return &v.back();
+  }
+  auto index = index_of(token);
+  return index ? element_creating(v, *index) : nullptr;
+}
+
+/// What `token` names in `v` without creating it, or null.
+json* existing(json& v, std::string const& token) {
+  if (v.is_array()) {
+    auto index = token == "-" ? std::nullopt : index_of(token);
+    return index ? element(v, *index) : nullptr;
+  }
+  return member(v, token);
+}
+}  // namespace
+
+// What is missing is built aside and attached to the document in one step, so a failure
+// on the way, bad_alloc too, leaves the document as it was. Moving a value keeps the
+// addresses of what it holds.
 json* walk_creating(json& root, std::string const& path) {
   auto tokens = split_path(path);
   if (!tokens || tokens->size() > max_json_depth) return nullptr;
   json* v = &root;
-  for (auto const& token : *tokens) {
-    if (v->is_null()) *v = token == "-" || all_digits(token) ? json::array() : json::object();
-    if (v->is_object()) {
-      v = &(*v)[token];
-    } else if (v->is_array() && token == "-") {
-      v->push_back(nullptr);
-      v = &v->back();
-    } else if (v->is_array()) {
-      auto index = index_of(token);
-      v = index ? element_creating(*v, *index) : nullptr;
-    } else {
-      v = nullptr;
-    }
-    if (v == nullptr) return nullptr;
+  auto token = tokens->cbegin();
+  for (; token != tokens->cend(); ++token) {
+    json* next = existing(*v, *token);
+    if (next == nullptr) break;
+    v = next;
   }
-  return v;
+  if (token == tokens->cend()) return v;
+
+  json tail;
+  Partial_result const tail_goes{tail};  // whole or in part, when not attached
+  json* leaf = nullptr;                  // inside the tail; null while the tail is the leaf itself
+  for (auto rest = std::next(token); rest != tokens->cend(); ++rest) {
+    leaf = step_creating(leaf == nullptr ? tail : *leaf, *rest);
+    if (leaf == nullptr) return nullptr;
+  }
+  json grown;
+  json& target = v->is_null() ? grown : *v;
+  json* slot = step_creating(target, *token);
+  if (slot == nullptr) return nullptr;
+  *slot = std::move(tail);
+  if (&target == &grown) *v = std::move(grown);
+  return leaf == nullptr ? slot : leaf;
 }
 
 std::optional<double> to_double(json const& v) {
@@ -159,23 +201,47 @@ bool numbers_equal(json const& a, json const& b) {
 }
 }  // namespace
 
-bool deep_equal(json const& a, json const& b) {
+namespace {
+using Pairs = std::vector<std::pair<json const*, json const*>>;
+
+/// Compares a and b but for what their members or elements hold; those pairs are added
+/// to `pending`.
+bool shallow_equal(json const& a, json const& b, Pairs& pending) {
   if (a.is_discarded() || b.is_discarded()) return false;
   if (a.is_number() && b.is_number()) return numbers_equal(a, b);
   if (a.type() != b.type()) return false;
   if (a.is_object()) {
     auto const& x = a.get_ref<json::object_t const&>();
     auto const& y = b.get_ref<json::object_t const&>();
-    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](auto const& p, auto const& q) {
-             return p.first == q.first && deep_equal(p.second, q.second);
-           });
+    if (x.size() != y.size()) return false;
+    for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j) {
+      if (i->first != j->first) return false;
+      pending.emplace_back(&i->second, &j->second);
+    }
+    return true;
   }
   if (a.is_array()) {
     auto const& x = a.get_ref<json::array_t const&>();
     auto const& y = b.get_ref<json::array_t const&>();
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(), deep_equal);
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+      pending.emplace_back(&x[i], &y[i]);
+    return true;
   }
   return a == b;  // null, string, boolean, binary
+}
+}  // namespace
+
+// Without recursion: a document may be nested deeper than any stack.
+bool deep_equal(json const& a, json const& b) {
+  Pairs pending;
+  if (!shallow_equal(a, b, pending)) return false;
+  while (!pending.empty()) {
+    auto const [x, y] = pending.back();
+    pending.pop_back();
+    if (!shallow_equal(*x, *y, pending)) return false;
+  }
+  return true;
 }
 
 bool names_member(json const& v, value_t name_kind, std::string const& name) {

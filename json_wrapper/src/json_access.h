@@ -22,6 +22,14 @@ namespace tovo::kiv::configuration::detail {
 
 using nlohmann::json;
 
+/// Hands out a pointer to a private member of the library: an explicit instantiation may
+/// name one. Each use declares `friend Member member_of(Tag)` in a tag type of its own in
+/// this namespace and instantiates this template once, in one source file.
+template <class Tag, class Member, Member pointer>
+struct Private_member {
+  friend Member member_of(Tag) { return pointer; }
+};
+
 /// The value an iterator walks. The library keeps it private and throws when iterators
 /// of two containers are compared, but ours must tell containers apart quietly.
 json* container_of(json::iterator const& it);
@@ -78,7 +86,7 @@ J* walk_strict(J& root, std::string const& path) {
 /// and its out-of-range error for an array index beyond 64 bits.
 bool probe(json const& root, std::string const& path);
 
-/// Creates what is missing on the way; null on failure, edits made before it stay.
+/// Creates what is missing on the way; null on failure, and then the value is as it was.
 json* walk_creating(json& root, std::string const& path);
 json* member_creating(json& v, std::string const& key);
 json* element_creating(json& v, std::size_t index);

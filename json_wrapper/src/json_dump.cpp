@@ -1,77 +1,100 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "json_access.h"
 
 namespace tovo::kiv::configuration::detail {
 
+using Serializer = nlohmann::detail::serializer<json>;
+
+// The library's own escaping of a string's bytes, which writes no quotes around them.
+struct Escaped_writer {
+  friend void (Serializer::*member_of(Escaped_writer))(json::string_t const&, bool);
+};
+template struct Private_member<Escaped_writer, void (Serializer::*)(json::string_t const&, bool),
+                               &Serializer::dump_escaped>;
+
 namespace {
-// nlohmann::json's pretty printer keeps 512 indent characters and grows them wrongly
-// beyond that (it reads past its buffer and pads with blanks), so the layout is written
-// here, to the same text, and only the scalars are left to the library.
-class Pretty_writer {
+
+// nlohmann::json's text for every value, written without recursion: a document may be
+// nested deeper than any stack (a lookup that creates may add a level per path token,
+// and lookups chain). Its pretty printer also keeps 512 indent characters and grows them
+// wrongly beyond that (it reads past its buffer and pads with blanks), so the layout is
+// written here, to the same text, and only the scalars and the escaping of names are
+// left to the library, through one serializer writing into the same string.
+class Writer {
  public:
-  Pretty_writer(std::size_t step, char indent_char, bool ensure_ascii)
-      : step_{step}, indent_char_{indent_char}, ensure_ascii_{ensure_ascii} {}
+  Writer(int indent, char indent_char, bool ensure_ascii)
+      : serializer_{nlohmann::detail::output_adapter<char>(out_), indent_char, json::error_handler_t::strict},
+        pretty_{indent >= 0},
+        step_{pretty_ ? static_cast<std::size_t>(indent) : 0},
+        indent_char_{indent_char},
+        ensure_ascii_{ensure_ascii} {}
 
-  void write(json const& v, std::size_t depth) {
-    switch (v.type()) {
-      case json::value_t::object:
-        write_object(v.get_ref<json::object_t const&>(), depth);
-        break;
-      case json::value_t::array:
-        write_array(v.get_ref<json::array_t const&>(), depth);
-        break;
-      case json::value_t::binary:
-        write_binary(v.get_binary(), depth);
-        break;
-      default:
-        out_ += compact(v);
+  std::string write(json const& root) {
+    open(root);
+    while (!open_.empty()) {
+      Level& level = open_.back();
+      if (level.done()) {
+        close(level.object ? '}' : ']');
+        open_.pop_back();
+        continue;
+      }
+      out_ += level.first ? "" : ",";
+      level.first = false;
+      new_line(open_.size());
+      json const& next = level.object ? name_of(*level.member++) : *level.element++;
+      open(next);  // may add a level: `level` is not used after it
     }
+    return std::move(out_);
   }
-
-  std::string take() { return std::move(out_); }
 
  private:
-  void write_object(json::object_t const& members, std::size_t depth) {
-    if (members.empty()) {
-      out_ += "{}";
-      return;
-    }
-    out_ += "{\n";
-    char const* separator = "";
-    for (auto const& [name, member] : members) {
-      out_ += separator;
-      separator = ",\n";
-      indent(depth + 1);
-      out_ += compact(json(name));
-      out_ += ": ";
-      write(member, depth + 1);
-    }
-    close('}', depth);
+  /// A container being written: where it stands, and whether anything was written yet.
+  struct Level {
+    bool object;
+    bool first;
+    json::object_t::const_iterator member, members_end;
+    json::array_t::const_iterator element, elements_end;
+    bool done() const { return object ? member == members_end : element == elements_end; }
+  };
+
+  /// Writes a member's quoted name and separator and gives its value.
+  json const& name_of(json::object_t::value_type const& member) {
+    out_ += '"';
+    (serializer_.*member_of(Escaped_writer{}))(member.first, ensure_ascii_);
+    out_ += pretty_ ? "\": " : "\":";
+    return member.second;
   }
 
-  void write_array(json::array_t const& elements, std::size_t depth) {
-    if (elements.empty()) {
-      out_ += "[]";
-      return;
+  /// A scalar or an empty container whole; of any other container its opening bracket.
+  void open(json const& v) {
+    if (v.is_object() && !v.empty()) {
+      auto const& members = v.get_ref<json::object_t const&>();
+      out_ += '{';
+      open_.push_back(Level{true, true, members.begin(), members.end(), {}, {}});
+    } else if (v.is_array() && !v.empty()) {
+      auto const& elements = v.get_ref<json::array_t const&>();
+      out_ += '[';
+      open_.push_back(Level{false, true, {}, {}, elements.begin(), elements.end()});
+    } else if (v.is_binary() && pretty_) {
+      write_binary(v.get_binary());
+    } else {
+      serializer_.dump(v, false, ensure_ascii_, 0);
     }
-    out_ += "[\n";
-    char const* separator = "";
-    for (json const& element : elements) {
-      out_ += separator;
-      separator = ",\n";
-      indent(depth + 1);
-      write(element, depth + 1);
-    }
-    close(']', depth);
+  }
+
+  void close(char bracket) {
+    new_line(open_.size() - 1);
+    out_ += bracket;
   }
 
   // The library writes a byte array as an object of its bytes and its subtype.
-  void write_binary(json::binary_t const& bytes, std::size_t depth) {
-    out_ += "{\n";
-    indent(depth + 1);
+  void write_binary(json::binary_t const& bytes) {
+    out_ += '{';
+    new_line(open_.size() + 1);
     out_ += "\"bytes\": [";
     char const* separator = "";
     for (std::uint8_t const byte : bytes) {
@@ -79,38 +102,33 @@ class Pretty_writer {
       separator = ", ";
       out_ += std::to_string(static_cast<unsigned>(byte));
     }
-    out_ += "],\n";
-    indent(depth + 1);
+    out_ += "],";
+    new_line(open_.size() + 1);
     out_ += "\"subtype\": ";
     out_ += bytes.has_subtype() ? std::to_string(static_cast<std::uint64_t>(bytes.subtype())) : "null";
-    close('}', depth);
+    new_line(open_.size());
+    out_ += '}';
   }
 
-  void close(char bracket, std::size_t depth) {
+  void new_line(std::size_t depth) {
+    if (!pretty_) return;
     out_ += '\n';
-    indent(depth);
-    out_ += bracket;
+    out_.append(depth * step_, indent_char_);
   }
 
-  void indent(std::size_t depth) { out_.append(depth * step_, indent_char_); }
-
-  std::string compact(json const& scalar) const {
-    return scalar.dump(-1, ' ', ensure_ascii_, json::error_handler_t::strict);
-  }
-
+  std::string out_;  // before the serializer, which writes into it
+  Serializer serializer_;
+  std::vector<Level> open_;
+  bool pretty_;
   std::size_t step_;
   char indent_char_;
   bool ensure_ascii_;
-  std::string out_;
 };
 }  // namespace
 
 std::string dump(json const& v, int indent, char indent_char, bool ensure_ascii) {
   try {
-    if (indent < 0) return v.dump(-1, indent_char, ensure_ascii, json::error_handler_t::strict);
-    Pretty_writer writer{static_cast<std::size_t>(indent), indent_char, ensure_ascii};
-    writer.write(v, 0);
-    return writer.take();
+    return Writer{indent, indent_char, ensure_ascii}.write(v);
   } catch (json::type_error const&) {
     return {};
   }

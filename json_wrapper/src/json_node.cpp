@@ -36,7 +36,10 @@ std::string Json_node::dump(int indent, char indent_char, bool ensure_ascii) con
 Json_node_intf::Iterator Json_node::erase(Json_iterator_intf const& position) {
   auto const& pos = library_iterator(position);
   if (detail::container_of(pos) != value_ || pos == value_->end()) return end();
-  if (value_->is_object() || value_->is_array()) return iterator_on(value_->erase(pos));
+  if (value_->is_object() || value_->is_array()) {
+    detail::tear_down(*pos);
+    return iterator_on(value_->erase(pos));
+  }
   if (is_scalar(*value_) && pos == value_->begin()) *value_ = nullptr;
   return end();
 }
@@ -45,17 +48,28 @@ Json_node_intf::Iterator Json_node::erase(Json_iterator_intf const& first, Json_
   auto const& from = library_iterator(first);
   auto const& to = library_iterator(last);
   if (detail::container_of(from) != value_ || detail::container_of(to) != value_) return end();
-  if (value_->is_object() || value_->is_array()) return iterator_on(value_->erase(from, to));
+  if (value_->is_object() || value_->is_array()) {
+    for (auto it = from; it != to; ++it)
+      detail::tear_down(*it);
+    return iterator_on(value_->erase(from, to));
+  }
   if (is_scalar(*value_) && from == value_->begin() && to == value_->end()) *value_ = nullptr;
   return end();
 }
 
 std::size_t Json_node::erase(std::string const& key) {
-  return value_->is_object() ? value_->erase(key) : std::numeric_limits<std::size_t>::max();
+  if (!value_->is_object()) return std::numeric_limits<std::size_t>::max();
+  auto const found = value_->find(key);
+  if (found == value_->end()) return 0;
+  detail::tear_down(*found);
+  value_->erase(found);
+  return 1;
 }
 
 void Json_node::erase(std::size_t index) {
-  if (value_->is_array() && index < value_->size()) value_->erase(index);
+  if (!value_->is_array() || index >= value_->size()) return;
+  detail::tear_down((*value_)[index]);
+  value_->erase(index);
 }
 
 bool Json_node::contains(Json_node_intf const& other) const {
@@ -113,17 +127,17 @@ std::uint32_t Json_node::get_short() const { return detail::to_32_bits<std::uint
 float Json_node::get_float() const { return detail::to_float(*value_).value_or(0.0F); }
 
 Json_node_intf::Node Json_node::set_value(std::string value) const {
-  if (!value_->is_discarded()) *value_ = std::move(value);
+  if (!value_->is_discarded()) detail::replace(*value_, json(std::move(value)));
   return std::make_unique<Json_node>(*value_);
 }
 Json_node_intf::Node Json_node::set_value(int value) const {
-  if (!value_->is_discarded()) *value_ = static_cast<json::number_integer_t>(value);
+  if (!value_->is_discarded()) detail::replace(*value_, static_cast<json::number_integer_t>(value));
   return std::make_unique<Json_node>(*value_);
 }
 std::istream& Json_node::set_json(std::istream& in) const {
   if (value_->is_discarded()) return in;
   json parsed;
-  if (detail::parse_first(in, parsed)) *value_ = std::move(parsed);
+  if (detail::parse_first(in, parsed)) detail::replace(*value_, std::move(parsed));
   return in;
 }
 

@@ -85,6 +85,21 @@ TEST(JsonParse, StreamFlagsAfterwards) {
   EXPECT_TRUE(cfg::parse(nul)->get()->is_null());
 }
 
+// The caller's exception mask stays on the stream, and no state that it names throws.
+TEST(JsonParse, AStreamThatThrowsOnEveryStateThrowsNothingHere) {
+  auto const all = std::ios::eofbit | std::ios::failbit | std::ios::badbit;
+  for (auto const& [text, expected] :
+       {std::pair<std::string, std::string>{"[1]", "[1]"}, {"[1", "null"}, {"", "null"}}) {
+    std::istringstream in{text};
+    in.exceptions(all);
+    std::unique_ptr<cfg::Json_intf> document;
+    ASSERT_NO_THROW(document = cfg::parse(in)) << text;
+    EXPECT_EQ(document->get()->dump(-1, ' ', false), expected) << text;
+    EXPECT_EQ(in.exceptions(), all) << text;
+    EXPECT_TRUE(in.eof()) << text;
+  }
+}
+
 TEST(JsonParse, StreamOnADirectoryIsMalformedText) {
   std::ifstream directory{"."};
   ASSERT_TRUE(directory.is_open());

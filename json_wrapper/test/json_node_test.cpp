@@ -3,6 +3,8 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,9 @@ TEST(JsonNode, CreatingLookupsBuildWhatIsMissing) {
       {"[1]", "/x", "[1]", false},
       {"[1]", "/99999999999999999999", "[1]", false},
       {"[1]", "/18446744073709551615", "[1]", false},
+      {"null", "/a/99999999999999999999", "null", false},
+      {"null", "/01", "null", false},
+      {R"({"k":1})", "/a/-/b/01", R"({"k":1})", false},
   };
   for (auto const& c : cases) {
     auto document = doc(c.before);
@@ -222,6 +227,34 @@ TEST(JsonNode, SetJsonReadsTheFirstTextOrKeepsTheValue) {
   }
 }
 
+// nlohmann::json's extraction takes the character after a number with it.
+TEST(JsonNode, SetJsonTakesTheCharacterThatEndsANumber) {
+  for (auto const& [text, value, rest] : {std::tuple<char const*, char const*, char const*>{"7,8", "7", "8"},
+                                          {"1e5x", "100000.0", ""},
+                                          {"\"s\",8", "\"s\"", ",8"}}) {
+    auto document = cfg::construct();
+    std::istringstream in{text};
+    document->get()->set_json(in);
+    EXPECT_EQ(text_of(*document), value) << text;
+    std::string left;
+    std::getline(in, left);
+    EXPECT_EQ(left, rest) << text;
+  }
+}
+
+TEST(JsonNode, SetJsonOnAStreamThatThrowsOnEveryStateThrowsNothing) {
+  auto const all = std::ios::eofbit | std::ios::failbit | std::ios::badbit;
+  for (auto const& [text, expected] :
+       {std::pair<std::string, std::string>{"[1]", "[1]"}, {"5", "5"}, {"[1", "{\"keep\":1}"}, {"", "{\"keep\":1}"}}) {
+    auto document = doc(R"({"keep":1})");
+    std::istringstream in{text};
+    in.exceptions(all);
+    ASSERT_NO_THROW(document->get()->set_json(in)) << text;
+    EXPECT_EQ(text_of(*document), expected) << text;
+    EXPECT_EQ(in.exceptions(), all) << text;
+  }
+}
+
 TEST(JsonNode, SetJsonFromAStreamWithoutBufferKeepsTheValue) {
   auto document = doc("[1]");
   std::istream no_buffer{nullptr};
@@ -316,6 +349,37 @@ TEST(JsonNode, DumpIndentsInTheGivenCharacterAtAnyWidthAndDepth) {
   }
   EXPECT_EQ(doc(deep)->get()->dump(4, '\t', false), expected);
   EXPECT_EQ(doc(deep)->get()->dump(-1, '\t', false), deep);
+}
+
+// A lookup that creates may add 1024 levels, and lookups chain: nothing that walks a
+// document may need stack for each of its levels.
+TEST(JsonNode, ADocumentDeeperThanTheStackDumpsComparesAndGoes) {
+  std::string path;
+  for (int i = 0; i < 1024; ++i)
+    path += "/a";
+  auto const deep = [&path] {
+    auto document = cfg::construct();
+    auto node = document->get();
+    for (int i = 0; i < 200; ++i)
+      node = node->get_value(Json_path{path});
+    node->set_value(1);
+    return document;
+  };
+  auto const repeated = [](std::string const& text, std::size_t times) {
+    std::string all;
+    all.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+      all += text;
+    return all;
+  };
+  std::size_t const depth = std::size_t{200} * 1024;
+  auto document = deep();
+  EXPECT_EQ(document->get()->dump(-1, ' ', false), repeated(R"({"a":)", depth) + "1" + repeated("}", depth));
+  EXPECT_EQ(document->get()->dump(0, ' ', false), repeated("{\n\"a\": ", depth) + "1" + repeated("\n}", depth));
+  auto other = deep();
+  EXPECT_TRUE(document->get()->is_equal(*other->get()));
+  other->get()->at(Json_path{path})->set_value(2);
+  EXPECT_FALSE(document->get()->is_equal(*other->get()));
 }
 
 TEST(JsonNode, ReadOnlyLookupsNeverCreate) {

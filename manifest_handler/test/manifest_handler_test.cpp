@@ -1,3 +1,11 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -99,10 +107,54 @@ TEST(ManifestHandler, MalformedOrDirectoryManifestsAreInvalid) {
   scratch.write("orva_bad_manifest.json", "{\"a\":");
   scratch.write("orva_empty_manifest.json", "");
   std::filesystem::create_directories(scratch.path() / "orva_dir_manifest.json");
-  for (char const* name : {"orva_bad_manifest", "orva_empty_manifest", "orva_dir_manifest"}) {
+  ASSERT_EQ(::mkfifo((scratch.path() / "orva_fifo_manifest.json").c_str(), 0600), 0);
+  for (char const* name : {"orva_bad_manifest", "orva_empty_manifest", "orva_dir_manifest", "orva_fifo_manifest"}) {
     Manifest_handler const handler{name};
     EXPECT_FALSE(handler.is_valid()) << name;
     EXPECT_TRUE(handler.get_config_file_path().has_value()) << name;
     EXPECT_FALSE(handler.key_exists("")) << name;
   }
+}
+
+namespace {
+/// Lets the process map no more than it has mapped now.
+void limit_address_space_to_current() {
+  std::ifstream status{"/proc/self/status"};
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) != 0) continue;
+    auto const bytes = static_cast<rlim_t>(std::stoul(line.substr(7))) * 1024;
+    rlimit const limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_AS, &limit) == 0) return;
+  }
+  std::_Exit(3);
+}
+}  // namespace
+
+// The JSON library's destructor takes memory for what a container holds: a manifest that
+// cannot be read for want of memory, or one let go then, must not end the process.
+TEST(ManifestHandler, ReadingOrLettingGoWithoutMemoryEndsNothing) {
+#if defined(ORVA_SANITIZER)
+  GTEST_SKIP() << "the sanitizers' shadow memory takes the address space";
+#endif
+  if (!std::string{ORVA_TEST_EMULATOR}.empty()) GTEST_SKIP() << "the emulator maps memory of its own";
+  Scratch_directory scratch;
+  std::string text = "{\"a\":[0";
+  for (int i = 1; i < 200000; ++i)
+    text += ",0";
+  scratch.write("orva_large_manifest.json", text + "]}");
+  pid_t const child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto loaded = std::make_unique<Manifest_handler>("orva_large_manifest");
+    if (!loaded->is_valid()) std::_Exit(4);
+    limit_address_space_to_current();
+    Manifest_handler const unread{"orva_large_manifest"};
+    loaded.reset();
+    std::_Exit(unread.is_valid() ? 5 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }

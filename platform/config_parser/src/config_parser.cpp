@@ -32,6 +32,8 @@ ORVA_FLAVOUR_NAMESPACE {
     if (!valid_) document_ = nullptr;
   }
 
+  Config_parser::~Config_parser() { detail::tear_down(document_); }
+
   json const* Config_parser::find(std::string const& key) const {
     if (!valid_) return nullptr;
     try {

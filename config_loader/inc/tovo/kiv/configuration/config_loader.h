@@ -7,7 +7,9 @@
 /// one named by TALV_ORVA_GENERAL_CONFIG_PATH, the working directory, the executable's
 /// directory. A name without ".json" in it matches name*.json there; one with ".json" is
 /// taken as it stands. The name and the variable's directory are glob patterns; the
-/// working and the executable's directory are matched literally.
+/// working and the executable's directory are matched literally. When a pattern matches
+/// several files, the first that the system lists is taken, in no defined order: keep one
+/// file per name. A working directory of 256 characters or more is not searched.
 ///
 /// A loader may be read from several threads once made; the streams it hands out are
 /// shared and not synchronised.
@@ -51,11 +53,12 @@ ORVA_FLAVOUR_NAMESPACE {
   std::unique_ptr<Config_loader> make_config_loader(std::string const& name);
 
   /// A service's loader. It takes the arguments over: afterwards `argc` is 0 and every
-  /// entry of `argv` is null. "--config <path>" names the client configuration (a path
-  /// without "/" is looked up in the working directory); otherwise it is searched in the
-  /// working directory by `name`. Its string "/client_configuration", when present, is
-  /// the pattern of the service configurations; otherwise every *.json of
-  /// /etc/adaptive/<name>/. Throws std::runtime_error "process_argv: wrong arguments" for
+  /// entry of `argv` is null. "--config <path>" names the client configuration; otherwise
+  /// it is searched in the working directory by `name`. Its string "/client_configuration",
+  /// when present, is the pattern of the service configurations, each opened at once;
+  /// otherwise every *.json of /etc/adaptive/<name>/. Both the path and that string are
+  /// glob patterns (a "[" in them is pattern syntax), and one without "/" names entries of
+  /// the working directory. Throws std::runtime_error "process_argv: wrong arguments" for
   /// a negative `argc`, or a null `argv` or entry of it, before touching anything.
   std::unique_ptr<Service_config_loader> make_config_loader(std::string const& name, int& argc, char** argv);
 

@@ -20,14 +20,17 @@ struct Config_metadata {
 class Config_stream {
  public:
   /// Opens the file that `metadata` describes. A file that cannot be opened gives a
-  /// stream in the failed state; nothing is reported here.
+  /// stream in the failed state, from which a reader gets no text; nothing is reported
+  /// here. A path that names no regular file (a FIFO, a device, a directory) counts as
+  /// one that cannot be opened, and opening never blocks.
   explicit Config_stream(Config_metadata metadata);
   /// Takes over the caller's stream, which must not be empty. The metadata is fixed:
   /// an empty directory, extension ":stream:" and base name "json".
   explicit Config_stream(std::shared_ptr<std::istream> stream);
 
   /// The stream with its state cleared and rewound to the start, so every reader sees the
-  /// whole text.
+  /// whole text. A caller's stream that cannot seek (a pipe) is handed out where it
+  /// stands, its state cleared.
   std::istream& get_stream() const;
   Config_metadata const& get_metadata() const noexcept { return metadata; }
 

@@ -19,6 +19,12 @@ namespace tovo::kiv::configuration {
 class Json final : public Json_intf {
  public:
   explicit Json(nlohmann::json value) noexcept : value_(std::move(value)) {}
+  /// Takes no memory, whatever the value holds.
+  ~Json() override;
+  Json(Json const&) = default;
+  Json(Json&&) noexcept = default;
+  Json& operator=(Json const&) = default;
+  Json& operator=(Json&&) noexcept = default;
   std::unique_ptr<Json_node_intf> get() override;
   std::unique_ptr<Json_node_const_intf> get() const override;
 
@@ -39,8 +45,9 @@ std::unique_ptr<Json_intf> array(std::initializer_list<Json_ref> init);
 /// exactly one JSON text (an optional UTF-8 byte order mark and white space around it):
 /// no comments, no trailing data, no NUL byte, nesting at most 1024 levels deep. The
 /// stream form reads through the stream's buffer; afterwards its fail and bad flags are
-/// cleared and end-of-file is set when the input was read to its end. A read error, such
-/// as a stream on a directory, counts as malformed text.
+/// cleared and end-of-file is set when the input was read to its end; its exception mask
+/// is kept and throws nothing here. A read error, such as a stream on a directory, counts
+/// as malformed text.
 std::unique_ptr<Json_intf> parse(std::istream& in);
 std::unique_ptr<Json_intf> parse(std::vector<char>::const_iterator first, std::vector<char>::const_iterator last);
 std::unique_ptr<Json_intf> parse(std::string::const_iterator first, std::string::const_iterator last);

@@ -34,8 +34,9 @@ class Json_node_intf {
   virtual operator value_t() const = 0;
   /// nlohmann::json's serialisation; a negative indent gives one line. An indent of 0 or
   /// more puts each member and element on a line of its own, `indent` times `indent_char`
-  /// per level, whatever the indent and the depth. "" when the value holds invalid UTF-8;
-  /// an output too large for memory throws std::bad_alloc.
+  /// per level, whatever the indent and the depth; no depth of nesting overflows the stack.
+  /// "" when the value holds invalid UTF-8; an output too large for memory throws
+  /// std::bad_alloc.
   virtual std::string dump(int indent, char indent_char, bool ensure_ascii) const = 0;
 
   /// Removes the member or element at `position` (which must come from this value) and
@@ -80,7 +81,8 @@ class Json_node_intf {
   virtual Node at(Json_path const& path) = 0;
   /// Lookups that create: null becomes an array or object, missing members are inserted
   /// as null, arrays grow with nulls up to the index. A path of more than 1024 tokens, or
-  /// an index that no array can hold, fails and changes nothing.
+  /// an index that no array can hold, fails and changes nothing; an index too large for
+  /// memory throws std::bad_alloc and changes nothing either.
   virtual Node get_value(std::size_t index) = 0;
   virtual Node get_value(std::string key) = 0;
   virtual Node get_value(Json_path const& path) = 0;
@@ -96,9 +98,13 @@ class Json_node_intf {
   /// Replace the value; a node on `discarded_json` ignores them.
   virtual Node set_value(std::string value) const = 0;
   virtual Node set_value(int value) const = 0;
-  /// Reads the first JSON text of `in` into the value. On a malformed text, nesting deeper
-  /// than 1024 levels or a read error the value stays as it was. Either way the stream's
-  /// fail and bad flags are cleared; what follows the text stays unread.
+  /// Reads the first JSON text of `in` into the value, as nlohmann::json's stream
+  /// extraction reads it: what follows a text that ends in a bracket, brace, quote or
+  /// literal stays unread, but a number ends only at the character after it, which is
+  /// read too ("7,8" leaves "8"; "1e5x" leaves nothing). On a malformed text, nesting
+  /// deeper than 1024 levels or a read error the value stays as it was. Either way the
+  /// stream's fail and bad flags are cleared; its exception mask is kept and throws
+  /// nothing here.
   virtual std::istream& set_json(std::istream& in) const = 0;
 
   /// Deep equality, numbers of different kinds by numeric value; never equal to, or as,

@@ -12,12 +12,83 @@
 #include <new>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 namespace tovo::kiv::configuration::detail {
 
 inline constexpr std::size_t max_json_depth = 1024;
+
+/// The last member or element of a container, or null for any other value and an empty
+/// container.
+inline nlohmann::json* last_slot(nlohmann::json& v) noexcept {
+  if (v.is_array() && !v.empty()) return &v.get_ref<nlohmann::json::array_t&>().back();
+  if (v.is_object() && !v.empty()) return &std::prev(v.get_ref<nlohmann::json::object_t&>().end())->second;
+  return nullptr;
+}
+
+inline void remove_last(nlohmann::json& v) noexcept {
+  if (v.is_array()) {
+    v.get_ref<nlohmann::json::array_t&>().pop_back();
+  } else {
+    auto& members = v.get_ref<nlohmann::json::object_t&>();
+    members.erase(std::prev(members.end()));
+  }
+}
+
+/// Makes `v` null without taking memory and without recursion. The library's destructor
+/// takes memory for a container's contents, and fails, ending the process, when none is
+/// left. Here a container being emptied holds, in its last slot, the chain of those
+/// emptied before it, so only scalars and empty containers are ever destroyed.
+inline void tear_down(nlohmann::json& v) noexcept {
+  nlohmann::json pending;
+  nlohmann::json current = std::move(v);
+  for (;;) {
+    if (nlohmann::json* last = last_slot(current)) {
+      if (last_slot(*last) == nullptr) {
+        remove_last(current);
+        continue;
+      }
+      nlohmann::json child = std::move(*last);
+      *last = std::move(pending);
+      pending = std::move(current);
+      current = std::move(child);
+      continue;
+    }
+    current = nullptr;
+    if (pending.is_null()) return;
+    current = std::move(pending);
+    pending = std::move(*last_slot(current));
+    remove_last(current);
+  }
+}
+
+/// Puts `value` in `slot` and lets the old value go as `tear_down` does.
+inline void replace(nlohmann::json& slot, nlohmann::json value) noexcept {
+  nlohmann::json old = std::move(slot);
+  slot = std::move(value);
+  tear_down(old);
+}
+
+/// What a parse or a lookup left in `out` goes as `tear_down` lets it, unless kept.
+class Partial_result {
+ public:
+  explicit Partial_result(nlohmann::json& out) : out_{out} {}
+  ~Partial_result() {
+    if (!kept_) tear_down(out_);
+  }
+  bool keep(bool parsed) {
+    kept_ = parsed;
+    return parsed;
+  }
+  Partial_result(Partial_result const&) = delete;
+  Partial_result& operator=(Partial_result const&) = delete;
+
+ private:
+  nlohmann::json& out_;
+  bool kept_{false};
+};
 
 /// The library's document builder with a limit on nesting.
 class Bounded_dom_builder {
@@ -91,19 +162,43 @@ class Nul_refusing_reader {
   bool* reached_end_{nullptr};
 };
 
+/// Switches a stream's exceptions off for its life and then puts the caller's mask back,
+/// without throwing for a state that the mask names: the readers here report through
+/// their result, never through the stream.
+class Exceptions_off {
+ public:
+  explicit Exceptions_off(std::istream& in) : in_{in}, mask_{in.exceptions()} { in_.exceptions(std::ios::goodbit); }
+  ~Exceptions_off() {
+    try {
+      in_.exceptions(mask_);  // sets the mask, then throws when the state meets it
+    } catch (std::ios_base::failure const&) {
+    }
+  }
+  Exceptions_off(Exceptions_off const&) = delete;
+  Exceptions_off& operator=(Exceptions_off const&) = delete;
+
+ private:
+  std::istream& in_;
+  std::ios::iostate mask_;
+};
+
 /// One whole JSON text from [first, last) into `out`; false on any error. Throws only what
 /// reading the input or allocating throws.
 template <class Iterator>
 bool parse_strict(Iterator first, Iterator last, nlohmann::json& out) {
+  Partial_result result{out};
   Bounded_dom_builder builder{out};
-  return nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false) &&
-         !builder.is_errored();
+  return result.keep(
+      nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, false) &&
+      !builder.is_errored());
 }
 
 /// One whole JSON text from the stream's buffer. Afterwards the fail and bad flags are
 /// cleared and end-of-file is set when the input was read to its end; a read error
-/// (an exception from the buffer) is an error of the text.
+/// (an exception from the buffer) is an error of the text. The stream's exception mask
+/// is kept and throws nothing here.
 inline bool parse_strict(std::istream& in, nlohmann::json& out) {
+  Exceptions_off const quiet{in};
   bool reached_end = false;
   bool parsed = false;
   if (in.rdbuf() != nullptr) {
@@ -119,15 +214,18 @@ inline bool parse_strict(std::istream& in, nlohmann::json& out) {
   return parsed;
 }
 
-/// The first JSON text of the stream, leaving what follows it unread, as nlohmann::json's
-/// stream extraction reads it; the same flags as `parse_strict` afterwards.
+/// The first JSON text of the stream, read as nlohmann::json's stream extraction reads it:
+/// what follows stays unread, but for the character that ends a number. The same flags
+/// and exception mask as `parse_strict` afterwards.
 inline bool parse_first(std::istream& in, nlohmann::json& out) {
+  Exceptions_off const quiet{in};
   bool parsed = false;
   if (in.rdbuf() == nullptr) return false;
   try {
+    Partial_result result{out};
     Bounded_dom_builder builder{out};
-    parsed = nlohmann::json::sax_parse(in, &builder, nlohmann::json::input_format_t::json, false, false) &&
-             !builder.is_errored();
+    parsed = result.keep(nlohmann::json::sax_parse(in, &builder, nlohmann::json::input_format_t::json, false, false) &&
+                         !builder.is_errored());
   } catch (std::bad_alloc const&) {
     throw;
   } catch (...) {

@@ -33,6 +33,12 @@ ORVA_FLAVOUR_NAMESPACE {
    public:
     /// Reads one JSON text from `in`, to its end.
     explicit Config_parser(std::istream& in);
+    /// Takes no memory, whatever the document holds.
+    ~Config_parser();
+    Config_parser(Config_parser const&) = default;
+    Config_parser(Config_parser&&) noexcept = default;
+    Config_parser& operator=(Config_parser const&) = default;
+    Config_parser& operator=(Config_parser&&) noexcept = default;
 
     tovo::core::optional<std::string> get_string_value(std::string const& key) const;
     tovo::core::optional<std::int32_t> get_int32_value(std::string const& key) const;
