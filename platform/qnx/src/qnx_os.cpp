@@ -501,14 +501,19 @@ ORVA_FLAVOUR_NAMESPACE {
     }
 
     // A socket file that nobody listens on is left over from an ended process. The probe
-    // sends nothing, so a live channel takes it for no sender at all.
+    // sends nothing, so a live channel takes it for no sender at all, and it does not wait: a
+    // file whose queue is full, or that answers in any way but a refusal, is in use.
     static bool bind_replacing_stale(int fd, sockaddr_un const& address) {
       auto const* generic = reinterpret_cast<sockaddr const*>(&address);
       if (::bind(fd, generic, sizeof address) == 0) return true;
       if (errno != EADDRINUSE) return false;
-      Descriptor probe{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      Descriptor probe{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
       if (!probe) return false;
-      if (::connect(probe.get(), generic, sizeof address) == 0 || errno != ECONNREFUSED) {
+      int result = 0;
+      do {
+        result = ::connect(probe.get(), generic, sizeof address);
+      } while (result != 0 && errno == EINTR);
+      if (result == 0 || errno != ECONNREFUSED) {
         errno = EADDRINUSE;
         return false;
       }

@@ -451,6 +451,79 @@ TEST_P(QnxTransport, APeerNamingAChannelThatTakesNoSendersHoldsUpNobodyElse) {
   full.reset();  // a server that waits on it goes on, so that the acceptor can end
 }
 
+// The socket file that `wrapper` keeps for a channel name; nothing is left attached under it.
+std::string socket_file_of(qnxmp::Qnx_os_wrapper& wrapper, std::string const& directory, std::string const& name) {
+  std::set<std::string> before;
+  for (auto const& entry : std::filesystem::directory_iterator{directory})
+    before.insert(entry.path().string());
+  auto channel = wrapper.create_rx_channel(name);
+  EXPECT_TRUE(channel.HasValue()) << name;
+  for (auto const& entry : std::filesystem::directory_iterator{directory}) {
+    if (before.count(entry.path().string()) == 0) return entry.path().string();
+  }
+  ADD_FAILURE() << "no socket file for " << name;
+  return {};
+}
+
+// A stranger's socket file whose queue of new connections is full and never emptied.
+struct Full_listener {
+  Descriptor listener;
+  std::vector<Descriptor> queued;
+
+  explicit Full_listener(std::string const& path) : listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)} {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    EXPECT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0) << path;
+    EXPECT_EQ(::listen(listener.get(), 0), 0);
+    for (;;) {
+      Descriptor fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+      if (::connect(fd.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address) != 0) break;
+      queued.push_back(std::move(fd));
+    }
+    EXPECT_EQ(errno, EAGAIN);
+  }
+};
+
+TEST_P(QnxTransport, PrivateNamesInUseArePassedOver) {
+  // Whoever holds the names that this process draws next: a process of the same id in another
+  // namespace, with a live channel, or a stranger whose socket takes no connections.
+  auto elsewhere = make_qnx_os_wrapper(dir.path());
+  for (bool stranger : {false, true}) {
+    SCOPED_TRACE(stranger ? "a stranger's full socket" : "a live channel elsewhere");
+    qnxmp::Qnxmp_uuid names;
+    std::string const drawn = names.get_qnxmp_process_unique_id(uri.string(), "crx");
+    unsigned long const next = std::stoul(drawn.substr(drawn.rfind('_') + 1)) + 1;
+    std::string const prefix = uri.string() + "_" + std::to_string(getpid()) + "_";
+    std::vector<std::string> const taken{prefix + "crx_" + std::to_string(next),
+                                         prefix + "srx_" + std::to_string(next + 1),
+                                         prefix + "srx_" + std::to_string(next + 2)};
+    std::vector<qnxmp::Qnx_os_wrapper::RX_channel> live;
+    std::vector<std::unique_ptr<Full_listener>> full;
+    for (std::string const& name : taken) {
+      if (stranger) {
+        full.push_back(std::make_unique<Full_listener>(socket_file_of(*elsewhere, dir.path(), name)));
+      } else {
+        live.push_back(elsewhere->create_rx_channel(name).Value());
+      }
+    }
+    {
+      auto pair = establish();
+      auto received = std::make_shared<Mailbox<Received>>();
+      receive_into(pair.client, 64, received);
+      EXPECT_EQ(send_and_wait(pair.server, "mine").Value(), 4U);
+      EXPECT_EQ(text_of(received->pop().Value()), "mine");
+    }
+    executor->drain();
+    while (accepted->size() > 0)
+      EXPECT_FALSE(accepted->pop().HasValue());  // the closed public channel
+    while (server_status->size() > 0)
+      server_status->pop();
+    while (client_status->size() > 0)
+      client_status->pop();
+  }
+}
+
 TEST_P(QnxTransport, TwoTechnologiesConnectingToOneServerDrawDistinctChannels) {
   auto pair = establish();
   auto other_wrapper = make_qnx_os_wrapper(dir.path());

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "tovo/kiv/ipc/qnxmp/connection_qnxmp.h"
+#include "tovo/kiv/ipc/qnxmp/private_channel.h"
 #include "tovo/kiv/ipc/qnxmp/tracker.h"
 
 namespace tovo::kiv::ipc::qnxmp {
@@ -66,11 +67,11 @@ ORVA_FLAVOUR_NAMESPACE {
     using Attempt = tovo::core::Result<Connection_attempt, Error>;
     auto public_channel = m_wrapper->create_tx_channel(m_uri.string());
     if (!public_channel) return Attempt{public_channel.Error()};
-    common::Uri private_name{m_names->get_qnxmp_process_unique_id(m_uri.string(), "crx")};
-    auto private_channel = m_wrapper->create_rx_channel(private_name.string());
-    if (!private_channel) return Attempt{private_channel.Error()};
-    return Connection_attempt{std::move(public_channel).Value(), std::move(private_channel).Value(),
-                              std::move(private_name)};
+    auto attached = attach_private_channel(*m_wrapper, *m_names, m_uri.string(), "crx");
+    if (!attached) return Attempt{attached.Error()};
+    auto& [private_channel, private_name] = attached.Value();
+    return Connection_attempt{std::move(public_channel).Value(), std::move(private_channel),
+                              common::Uri{std::move(private_name)}};
   }
 
   bool Initiator_qnxmp::is_connection_accepted(std::string const& reply) const {
