@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -289,11 +290,12 @@ ORVA_FLAVOUR_NAMESPACE {
       auto channel = std::make_shared<Receive_channel>();
       channel->path = path_of(name);
       sockaddr_un address{};
-      if (!fill(address, channel->path)) return failure<RX_channel>(Error::bad_address);
+      if (!fill(address, channel->path)) return failure<RX_channel>(Error::bad_address);  // the folder is too long
       channel->listener = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
       if (!channel->listener) return failure<RX_channel>(from_errno(errno));
       if (!bind_replacing_stale(channel->listener.get(), address)) return failure<RX_channel>(from_errno(errno));
-      if (::listen(channel->listener.get(), SOMAXCONN) != 0) {
+      // Whoever may enter the folder may connect, whatever the process's umask.
+      if (::chmod(channel->path.c_str(), 0666) != 0 || ::listen(channel->listener.get(), SOMAXCONN) != 0) {
         Error const error = from_errno(errno);
         ::unlink(channel->path.c_str());
         return failure<RX_channel>(error);
@@ -315,7 +317,8 @@ ORVA_FLAVOUR_NAMESPACE {
     Result<TX_channel> create_tx_channel(std::string const& name) override {
       auto channel = std::make_shared<Send_channel>();
       sockaddr_un address{};
-      if (!fill(address, path_of(name))) return failure<TX_channel>(Error::bad_address);
+      // The one error that the initiator reads as a bad address.
+      if (!fill(address, path_of(name))) return failure<TX_channel>(Error::name_not_permitted);
       // The connect does not wait: a receiver whose queue of new senders is full (one that
       // never takes them) fails it with try_again instead of stopping the caller.
       channel->socket = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};

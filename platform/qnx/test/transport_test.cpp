@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -522,6 +523,46 @@ TEST_P(QnxTransport, PrivateNamesInUseArePassedOver) {
     while (client_status->size() > 0)
       client_status->pop();
   }
+}
+
+TEST_P(QnxTransport, ChannelFoldersOfUpTo57BytesServeAndLongerOnesSayTheNameIsTooLong) {
+  uri = common::Uri{"qnxmp:/a/service/of/a/long/name/" + std::to_string(getpid())};  // 32 characters and more
+  for (std::size_t length : {std::size_t{57}, std::size_t{58}}) {
+    std::string folder = dir.path() + "/";
+    ASSERT_LT(folder.size(), length);
+    folder += std::string(length - folder.size(), 'f');
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    Technology other = make_ipc_technology_qnxmp(make_qnx_os_wrapper(folder)).Value();
+    Acceptor acceptor = other.make_ipc_acceptor(context, uri, 0).Value();
+    acceptor.accept(acceptor_callbacks());
+    Initiator initiator = other.make_ipc_initiator(context, uri).Value();
+    initiator.connect(initiator_callbacks());
+    auto const client = established->pop();
+    auto const server = accepted->pop();
+    if (length == 57) {
+      EXPECT_TRUE(client.HasValue());
+      EXPECT_TRUE(server.HasValue());
+      Acceptor{std::move(acceptor)};
+      EXPECT_EQ(accepted->pop().Error(), Acceptor_error::failed);  // the closed public channel
+    } else {
+      ASSERT_FALSE(client.HasValue());
+      EXPECT_EQ(client.Error(), Initiator_error::invalid_address);
+      ASSERT_FALSE(server.HasValue());
+      EXPECT_EQ(server.Error(), Acceptor_error::invalid_address);
+    }
+  }
+  executor->drain();
+}
+
+TEST_P(QnxTransport, TheFolderAloneDecidesWhoMayConnect) {
+  mode_t const previous = ::umask(077);
+  std::string const file = socket_file_of(*wrapper, dir.path(), "open");
+  auto channel = wrapper->create_rx_channel("open");
+  ::umask(previous);
+  ASSERT_TRUE(channel.HasValue());
+  struct ::stat status {};
+  ASSERT_EQ(::stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777U, 0666U);
 }
 
 TEST_P(QnxTransport, TwoTechnologiesConnectingToOneServerDrawDistinctChannels) {

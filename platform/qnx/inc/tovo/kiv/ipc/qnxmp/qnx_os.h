@@ -3,7 +3,11 @@
 /// to the QNX technology.
 ///
 /// Named channels are socket files in `channel_directory`, which every process that shall
-/// meet must name alike; the directory's permissions decide who may attach and connect.
+/// meet must name alike; the directory's permissions decide who may attach and connect. Its
+/// path may hold at most 57 bytes (a socket file's path holds at most 107, and the file of a
+/// channel name of 32 characters or more takes 50): under a longer one, attaching such a
+/// name fails with `bad_address` and opening it with `name_not_permitted`, which the acceptor
+/// and the initiator report as an invalid address.
 /// Messages of up to 16 MiB travel whole; a send of a longer one fails with
 /// `message_too_big` and sends nothing. A send blocks until the receiver replies; opening a
 /// channel never waits, and fails with `try_again` while the receiver takes no new senders. A
