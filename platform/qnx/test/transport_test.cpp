@@ -136,7 +136,7 @@ TEST_P(QnxTransport, ExchangesMessagesBothWaysWholeAndInOrder) {
   EXPECT_EQ(pair.server.get_uri(), uri);
   // The accepted side knows its peer from the request on; the kernel tells who it is.
   EXPECT_EQ(pair.server.get_peer_credentials().Value(), (common::POSIX_credentials{getuid(), getgid()}));
-  EXPECT_EQ(pair.client.get_peer_credentials().Value(), (common::POSIX_credentials{0, 0}));
+  EXPECT_EQ(pair.client.get_peer_credentials().Error(), Connection_error::receive_failed);  // not known yet
   constexpr int count = 50;
   for (Connection* from : {&pair.client, &pair.server}) {
     Connection& to = from == &pair.client ? pair.server : pair.client;
@@ -325,6 +325,29 @@ TEST_P(QnxTransport, ConnectWithoutServerOrWhileBusyFails) {
   EXPECT_EQ(established->pop().Error(), Initiator_error::busy);
   silent.Value().shutdown();
   EXPECT_EQ(established->pop().Error(), Initiator_error::out_of_resources);
+}
+
+TEST_P(QnxTransport, DestroyingAnInitiatorEndsAHandshakeThatWaitsForTheServer) {
+  // A server that takes the request and never answers it.
+  auto silent = wrapper->create_rx_channel(uri.string());
+  ASSERT_TRUE(silent.HasValue());
+  auto initiator = std::make_unique<Initiator>(make_initiator());
+  initiator->connect(initiator_callbacks());
+  common::POSIX_credentials credentials;
+  auto const request = silent.Value().receive(
+      nullptr, 0, [](qnxmp::Pulse const&) { return qnxmp::Pulse_action::keep_receiving; }, credentials);
+  ASSERT_TRUE(request.HasValue());
+  std::promise<void> destroyed;
+  std::thread destroyer{[&] {
+    initiator.reset();
+    destroyed.set_value();
+  }};
+  auto done = destroyed.get_future();
+  bool const returned = done.wait_for(std::chrono::seconds{60}) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "the destructor waits for the server";
+  if (!returned) silent.Value().shutdown();  // lets it go
+  destroyer.join();
+  EXPECT_EQ(established->pop().Error(), Initiator_error::unavailable);
 }
 
 TEST_P(QnxTransport, AnyBytesAsAHandshakeAreAnsweredAndTheServerGoesOn) {

@@ -39,6 +39,11 @@ ORVA_FLAVOUR_NAMESPACE {
         m_tracker{make_tracker(m_tracker_released)} {}
 
   Initiator_qnxmp::~Initiator_qnxmp() {
+    {
+      std::lock_guard<std::mutex> lock{m_attempt_mutex};
+      m_closing = true;
+      if (m_waiting_on != nullptr) m_waiting_on->shutdown();  // the handshake's send returns
+    }
     release_and_wait(m_tracker, *m_tracker_released);
     m_worker.wait();
   }
@@ -87,9 +92,27 @@ ORVA_FLAVOUR_NAMESPACE {
       return;
     }
     Connection_attempt& a = attempt.Value();
+    {
+      std::lock_guard<std::mutex> lock{m_attempt_mutex};
+      if (m_closing) {
+        call_on_connection_established(callbacks, Initiator_error::unavailable);
+        return;
+      }
+      m_waiting_on = &a.public_channel;
+    }
     std::array<char, reply_size> reply{};
     std::string const request = a.private_name.string();
     auto const sent = a.public_channel.send(request.c_str(), request.size() + 1, reply.data(), reply.size());
+    bool closing = false;
+    {
+      std::lock_guard<std::mutex> lock{m_attempt_mutex};
+      m_waiting_on = nullptr;
+      closing = m_closing;
+    }
+    if (closing) {
+      call_on_connection_established(callbacks, Initiator_error::unavailable);
+      return;
+    }
     if (!sent) {
       handle_error(sent.Error(), callbacks);
       return;
