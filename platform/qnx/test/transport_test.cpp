@@ -2,16 +2,23 @@
 // destruction at awkward moments, in one process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <future>
 #include <random>
@@ -383,7 +390,7 @@ TEST_P(QnxTransport, AnyBytesAsAHandshakeAreAnsweredAndTheServerGoesOn) {
 }
 
 // What a peer that skips the transport writes to a socket file: its introduction byte,
-// then for each message an 8-byte length in the machine's order and the bytes.
+// then for each message an 8-byte length in the machine's order and its first 4096 bytes.
 std::string length_header(std::uint64_t length) { return std::string(reinterpret_cast<char const*>(&length), 8); }
 
 TEST_P(QnxTransport, AnyBytesOnThePublicSocketFileCostOnlyThatPeer) {
@@ -430,9 +437,10 @@ TEST_P(QnxTransport, StalledSenderHoldsUpNobodyElse) {
   EXPECT_TRUE(accepted->pop().HasValue());
   // A stalled one that goes on finishes its message, which the server then answers.
   write_raw(stalled.front().get(), std::string(97, '\0'));
-  std::array<std::uint64_t, 2> reply_header{};  // status, length
-  ASSERT_EQ(::recv(stalled.front().get(), reply_header.data(), sizeof reply_header, MSG_WAITALL), 16);
+  std::array<std::uint64_t, 3> reply_header{};  // kind (0, a reply), status, length
+  ASSERT_EQ(::recv(stalled.front().get(), reply_header.data(), sizeof reply_header, MSG_WAITALL), 24);
   EXPECT_EQ(reply_header[0], 0U);
+  EXPECT_EQ(reply_header[1], 0U);
   EXPECT_FALSE(accepted->pop().HasValue());  // "abc" names no channel to answer on
 }
 
@@ -586,6 +594,154 @@ TEST_P(QnxTransport, TheFolderAloneDecidesWhoMayConnect) {
   struct ::stat status {};
   ASSERT_EQ(::stat(file.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777U, 0666U);
+}
+
+TEST_P(QnxTransport, StrangersNeitherSpeakOnNorEndAPrivateChannel) {
+  Acceptor acceptor = make_acceptor();
+  acceptor.accept(acceptor_callbacks());
+  std::string const public_file = only_socket_file(dir.path());
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  Connection client = established->pop().Value();
+  Connection server = accepted->pop().Value();
+  // A process of the same user that writes to both private socket files and leaves.
+  for (auto const& entry : std::filesystem::directory_iterator{dir.path()}) {
+    if (!entry.is_socket() || entry.path().string() == public_file) continue;
+    std::string const bytes = "Q" + length_header(22) + "INJECTED BY A STRANGER";
+    pid_t const stranger = ::fork();
+    if (stranger == 0) {
+      Descriptor peer{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path, entry.path().c_str(), entry.path().string().size() + 1);
+      bool const wrote =
+          ::connect(peer.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0 &&
+          ::send(peer.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+      ::_exit(wrote ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(stranger, &status, 0), stranger);
+    ASSERT_EQ(status, 0);
+  }
+  auto received = std::make_shared<Mailbox<Received>>();
+  for (Connection* from : {&client, &server}) {
+    Connection& to = from == &client ? server : client;
+    for (char const* text : {"real", "again"}) {
+      receive_into(to, 64, received);
+      EXPECT_EQ(send_and_wait(*from, text).Value(), std::strlen(text));
+      auto const got = received->pop();
+      ASSERT_TRUE(got.HasValue());
+      EXPECT_EQ(text_of(got.Value()), text);
+    }
+  }
+  EXPECT_TRUE(client.is_connected());
+  EXPECT_TRUE(server.is_connected());
+  executor->drain();
+  EXPECT_EQ(server_status->size() + client_status->size(), 0U);
+}
+
+TEST_P(QnxTransport, AReceiverKeepsOfEachMessageNoMoreThanItsHead) {
+  std::string const file = socket_file_of(*wrapper, dir.path(), "held");
+  auto channel = wrapper->create_rx_channel("held");
+  ASSERT_TRUE(channel.HasValue());
+  struct Stranger {
+    Descriptor socket;
+    std::size_t written{0};
+  };
+  std::vector<Stranger> strangers;
+  std::string const chunk(64U << 10U, 'x');
+  for (int i = 0; i < 8; ++i) {
+    Stranger stranger{connect_raw(file)};
+    write_raw(stranger.socket.get(), "Q" + length_header(16U << 20U));
+    while (stranger.written < (4U << 20U)) {  // as much as the socket takes
+      ssize_t const sent = ::send(stranger.socket.get(), chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent <= 0) break;
+      stranger.written += static_cast<std::size_t>(sent);
+    }
+    strangers.push_back(std::move(stranger));
+  }
+  // A message after theirs: receiving it, the receiver has looked at all they sent.
+  auto tx = wrapper->create_tx_channel("held");
+  ASSERT_TRUE(tx.HasValue());
+  std::thread sender{[&tx] {
+    char reply = 0;
+    EXPECT_TRUE(tx.Value().send("hi", 2, &reply, 1).HasValue());
+  }};
+  auto const keep = [](qnxmp::Pulse const&) { return qnxmp::Pulse_action::keep_receiving; };
+  for (std::size_t heads = 0;; ++heads) {
+    ASSERT_LE(heads, strangers.size());
+    std::array<char, 4096> buffer{};
+    common::POSIX_credentials credentials;
+    auto const message = channel.Value().receive(buffer.data(), buffer.size(), keep, credentials);
+    ASSERT_TRUE(message.HasValue());
+    if (std::get<1>(message.Value()) != 2) continue;  // a stranger's head, never answered
+    char const answer = 0;
+    EXPECT_TRUE(channel.Value().reply(std::get<0>(message.Value()), 0, &answer, 1).HasValue());
+    break;
+  }
+  sender.join();
+  for (Stranger const& stranger : strangers) {
+    int unread = 0;
+    ASSERT_EQ(::ioctl(stranger.socket.get(), SIOCOUTQ, &unread), 0);
+    auto const taken = static_cast<std::int64_t>(stranger.written) - unread;
+    EXPECT_LE(taken, 4096) << stranger.written << " written, " << unread << " unread";
+  }
+}
+
+TEST_P(QnxTransport, ASenderDroppedForItsLengthIsGoneForItsReceiverToo) {
+  std::string const file = socket_file_of(*wrapper, dir.path(), "private");
+  auto channel = wrapper->create_rx_channel("private");
+  ASSERT_TRUE(channel.HasValue());
+  Descriptor peer = connect_raw(file);
+  write_raw(peer.get(), "Q" + length_header((16U << 20U) + 1));
+  std::vector<std::uint8_t> pulses;
+  auto const note = [&pulses](qnxmp::Pulse const& pulse) {
+    pulses.push_back(pulse.get_kind());
+    return qnxmp::Pulse_action::stop_receiving;
+  };
+  common::POSIX_credentials credentials;
+  EXPECT_EQ(channel.Value().receive(nullptr, 0, note, credentials).Error(),
+            qnxmp::Qnx_os_wrapper_error::message_too_big);
+  EXPECT_EQ(channel.Value().receive(nullptr, 0, note, credentials).Error(),
+            qnxmp::Qnx_os_wrapper_error::receive_ended_by_pulse);
+  EXPECT_EQ(pulses, std::vector<std::uint8_t>{qnxmp::Pulse::disconnect_kind});
+  EXPECT_TRUE(closed_by_peer(peer.get()));
+}
+
+TEST_P(QnxTransport, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
+  Acceptor acceptor = make_acceptor();
+  acceptor.accept(acceptor_callbacks());
+  std::string const file = only_socket_file(dir.path());
+  Descriptor peer{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+  rlimit limited = previous;
+  limited.rlim_cur = static_cast<rlim_t>(peer.get()) + 1;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limited), 0);
+  std::vector<Descriptor> filling;  // every descriptor below the limit in use
+  for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
+    filling.emplace_back(fd);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, file.c_str(), file.size() + 1);
+  ASSERT_EQ(::connect(peer.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+  auto const processor_time = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+  };
+  auto const before = processor_time();
+  std::this_thread::sleep_for(std::chrono::milliseconds{500});
+  auto const used = processor_time() - before;
+  filling.clear();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &previous), 0);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(used).count(), 100);
+  // A descriptor free again, the server goes on.
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  auto const made = established->pop();
+  EXPECT_TRUE(made.HasValue()) << static_cast<int>(made.Error());
+  EXPECT_TRUE(accepted->pop().HasValue());
 }
 
 TEST_P(QnxTransport, TwoTechnologiesConnectingToOneServerDrawDistinctChannels) {
