@@ -191,7 +191,7 @@ TEST_F(Uds, ChannelFactoryOutOfDescriptorsClosesTheSocket) {
 // A file of someone else's: "/" for an ordinary user, a file handed to another user for root.
 std::string someone_elses_file(Temp_dir const& dir) {
   if (geteuid() != 0) return "/";
-  std::string const other = dir.file("other");
+  std::string other = dir.file("other");
   ::close(::open(other.c_str(), O_CREAT | O_WRONLY, 0600));
   EXPECT_EQ(::chown(other.c_str(), 4242, 4343), 0);
   return other;
