@@ -714,6 +714,13 @@ TEST_P(QnxTransport, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
   Acceptor acceptor = make_acceptor();
   acceptor.accept(acceptor_callbacks());
   std::string const file = only_socket_file(dir.path());
+  // One handshake first, so that the server waits in its receive, past every first step that
+  // may want a descriptor of its own (a sanitizer's checks among them).
+  Initiator first = make_initiator();
+  first.connect(initiator_callbacks());
+  auto const first_client = established->pop();
+  ASSERT_TRUE(first_client.HasValue());
+  ASSERT_TRUE(accepted->pop().HasValue());
   Descriptor peer{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
   rlimit previous{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
