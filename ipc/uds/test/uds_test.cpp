@@ -157,7 +157,21 @@ void interrupt(std::thread& waiter, int flags, int count) {
   ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
+// ThreadSanitizer runs a handler late, not while its thread waits in poll.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool handlers_held_back = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool handlers_held_back = true;
+#else
+constexpr bool handlers_held_back = false;
+#endif
+#else
+constexpr bool handlers_held_back = false;
+#endif
+
 TEST_F(Uds, SignalsEndNoWait) {
+  if (handlers_held_back) GTEST_SKIP() << "the signals could not be counted as taken";
   listen();
   for (int flags : {0, SA_RESTART}) {
     SCOPED_TRACE(flags);
