@@ -431,8 +431,12 @@ ORVA_FLAVOUR_NAMESPACE {
         to = offset + count;
       }
       if (from < to) {
-        auto const pulled = pull(*sender, from, to - from, static_cast<unsigned char*>(buffer) + (from - offset));
-        if (!pulled) return failure<std::size_t>(pulled.Error());
+        try {
+          auto const pulled = pull(*sender, from, to - from, static_cast<unsigned char*>(buffer) + (from - offset));
+          if (!pulled) return failure<std::size_t>(pulled.Error());
+        } catch (std::bad_alloc const&) {
+          return failure<std::size_t>(Error::out_of_memory);  // nothing was asked: the next read tries again
+        }
       }
       return static_cast<std::size_t>(to - offset);
     }
@@ -447,12 +451,12 @@ ORVA_FLAVOUR_NAMESPACE {
         m_pending.erase(entry);
         sender->head = {};
       }
-      // An accepting answer that names a channel of ours makes it the private channel of
-      // whoever asked.
-      if (status == 0) bind(carried_name(data, size), sender->identity);
       bool sent = false;
       int error = ENOMEM;
       try {
+        // An accepting answer that names a channel of ours makes it the private channel of
+        // whoever asked; without memory for the name, the answer is not given either.
+        if (status == 0) bind(carried_name(data, size), sender->identity);
         std::uint64_t const header[3] = {frame_reply, static_cast<std::uint64_t>(status), size};
         std::vector<unsigned char> bytes(sizeof header + size);
         std::memcpy(bytes.data(), header, sizeof header);

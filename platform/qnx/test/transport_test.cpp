@@ -17,9 +17,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <random>
 #include <set>
@@ -708,6 +710,99 @@ TEST_P(QnxTransport, ASenderDroppedForItsLengthIsGoneForItsReceiverToo) {
             qnxmp::Qnx_os_wrapper_error::receive_ended_by_pulse);
   EXPECT_EQ(pulses, std::vector<std::uint8_t>{qnxmp::Pulse::disconnect_kind});
   EXPECT_TRUE(closed_by_peer(peer.get()));
+}
+
+// Takes every block that the allocator can still give, down to the smallest, and gives them
+// back when destroyed.
+class Memory_hog {
+ public:
+  Memory_hog() {
+    for (std::size_t size = 1U << 20U; size >= sizeof(void*); size /= 4) {
+      while (void* block = std::malloc(size)) {
+        *static_cast<void**>(block) = m_blocks;
+        m_blocks = block;
+      }
+    }
+  }
+  Memory_hog(Memory_hog const&) = delete;
+  Memory_hog& operator=(Memory_hog const&) = delete;
+  ~Memory_hog() {
+    while (m_blocks != nullptr) {
+      void* const next = *static_cast<void**>(m_blocks);
+      std::free(m_blocks);
+      m_blocks = next;
+    }
+  }
+
+ private:
+  void* m_blocks{nullptr};
+};
+
+std::size_t virtual_size() {
+  std::size_t pages = 0;
+  std::ifstream{"/proc/self/statm"} >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Run in a child process: 0 when, with no memory left, every call on a message that waits
+// for its reply fails with out_of_memory and the wrapper serves again once memory is back;
+// otherwise the number of the first step that went wrong.
+int out_of_memory_outcome(std::string const& directory) {
+  auto const wrapper = make_qnx_os_wrapper(directory);
+  std::string const name(200, 'n');         // longer than any block that a call frees on its way
+  std::string const other = name + " too";  // made now: the test itself needs no memory later
+  auto rx = wrapper->create_rx_channel(name);
+  auto tx = wrapper->create_tx_channel(name);
+  if (!rx.HasValue() || !tx.HasValue()) return 1;
+  std::string const message(8192, 'm');  // more than the receiver keeps: reading pulls the rest
+  std::thread sender{[&tx, &message] {
+    char reply = 0;
+    static_cast<void>(tx.Value().send(message.data(), message.size(), &reply, 1));
+  }};
+  auto const keep = [](qnxmp::Pulse const&) { return qnxmp::Pulse_action::keep_receiving; };
+  common::POSIX_credentials credentials;
+  std::array<char, 64> head{};
+  auto const received = rx.Value().receive(head.data(), head.size(), keep, credentials);
+  if (!received.HasValue() || std::get<1>(received.Value()) != message.size()) {
+    sender.detach();  // the process ends with this outcome
+    return 2;
+  }
+  std::int32_t const id = std::get<0>(received.Value());
+  std::string whole(message.size(), '\0');
+  rlimit saved{};
+  ::getrlimit(RLIMIT_AS, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = virtual_size() + (16U << 20U);
+  ::setrlimit(RLIMIT_AS, &tight);
+  int outcome = 0;
+  auto const out_of_memory = [](auto const& result) {
+    return !result.HasValue() && result.Error() == qnxmp::Qnx_os_wrapper_error::out_of_memory;
+  };
+  {
+    Memory_hog const hog;
+    if (!out_of_memory(wrapper->create_rx_channel(other))) outcome = 3;
+    if (outcome == 0 && !out_of_memory(wrapper->create_tx_channel(name))) outcome = 4;
+    if (outcome == 0 && !out_of_memory(rx.Value().read(id, whole.data(), whole.size(), 0))) outcome = 5;
+  }
+  auto const read = rx.Value().read(id, whole.data(), whole.size(), 0);
+  if (outcome == 0 && (!read.HasValue() || read.Value() != message.size() || whole != message)) outcome = 6;
+  {
+    Memory_hog const hog;
+    // The answer names a channel: taking that name needs memory of its own.
+    if (outcome == 0 && !out_of_memory(rx.Value().reply(id, 0, name.c_str(), name.size() + 1))) outcome = 7;
+  }
+  ::setrlimit(RLIMIT_AS, &saved);
+  sender.join();
+  if (outcome == 0 && !wrapper->create_rx_channel(other).HasValue()) outcome = 8;
+  return outcome;
+}
+
+TEST_P(QnxTransport, WithoutMemoryACallFailsAndTheWrapperServesOnceMemoryIsBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator stops the process when memory runs out";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
+  EXPECT_EXIT(std::exit(out_of_memory_outcome(dir.path())), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_P(QnxTransport, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
