@@ -37,6 +37,7 @@
 #include <set>
 #include <vector>
 
+#include "channel_ids.h"
 #include "tovo/core/detail/unique_fd.h"
 
 namespace tovo::kiv::ipc::qnxmp {
@@ -789,16 +790,11 @@ ORVA_FLAVOUR_NAMESPACE {
       return true;
     }
 
-    // Ids of channels and senders: from 1 to the largest int32, then around again, passing over
-    // every id that is still held, so that no reply or pulse reaches a later holder. The
-    // caller holds m_mutex.
+    // The caller holds m_mutex.
     std::int32_t next_id() noexcept {
-      for (;;) {
-        auto const id = static_cast<std::int32_t>(m_next_id++ % std::uint32_t{INT32_MAX} + 1);
-        if (m_receive_channels.count(id) == 0 && m_send_channels.count(id) == 0 && m_live_senders.count(id) == 0) {
-          return id;
-        }
-      }
+      return m_ids.draw([this](std::int32_t id) {
+        return m_receive_channels.count(id) != 0 || m_send_channels.count(id) != 0 || m_live_senders.count(id) != 0;
+      });
     }
 
     template <class Map>
@@ -918,7 +914,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::string const m_directory;
     std::size_t const m_receive_buffer_size;
     std::mutex m_mutex;
-    std::uint32_t m_next_id{0};
+    Channel_ids m_ids;
     std::map<std::int32_t, std::shared_ptr<Receive_channel>> m_receive_channels;
     std::map<std::int32_t, std::shared_ptr<Send_channel>> m_send_channels;
     std::map<std::int32_t, std::shared_ptr<Sender>> m_pending;

@@ -23,11 +23,13 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <random>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "channel_ids.h"
 #include "qnx_test_support.h"
 #include "tovo/core/detail/unique_fd.h"
 
@@ -803,6 +805,30 @@ TEST_P(QnxTransport, WithoutMemoryACallFailsAndTheWrapperServesOnceMemoryIsBack)
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
   EXPECT_EXIT(std::exit(out_of_memory_outcome(dir.path())), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(QnxChannelIds, RunFromOneToTheLargestInt32AroundAgainPastHeldOnes) {
+  constexpr std::int32_t largest = std::numeric_limits<std::int32_t>::max();
+  auto const none = [](std::int32_t) { return false; };
+  struct Case {
+    std::uint32_t next;
+    std::set<std::int32_t> held;
+    std::vector<std::int32_t> drawn;
+  };
+  for (Case const& c : std::vector<Case>{
+           {0, {}, {1, 2, 3}},
+           {largest - 2, {}, {largest - 1, largest, 1, 2}},
+           {std::numeric_limits<std::uint32_t>::max() - 1, {}, {1, 2, 1, 2}},  // the counter itself wraps
+           {largest - 1, {largest, 1, 2}, {3, 4}},
+       }) {
+    qnxmp::Channel_ids ids{c.next};
+    std::vector<std::int32_t> drawn;
+    for (std::size_t i = 0; i < c.drawn.size(); ++i) {
+      drawn.push_back(c.held.empty() ? ids.draw(none)
+                                     : ids.draw([&c](std::int32_t id) { return c.held.count(id) != 0; }));
+    }
+    EXPECT_EQ(drawn, c.drawn) << "from " << c.next;
+  }
 }
 
 TEST_P(QnxTransport, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
