@@ -891,6 +891,14 @@ ORVA_FLAVOUR_NAMESPACE {
       auto const gone = [&channel] {
         return failure<void>(channel->closed.load() || errno == 0 ? Error::peer_gone : from_errno(errno));
       };
+      // A receiver out of step (one that answered what was never asked, or asked for what
+      // was never sent) is left for good: no later message takes its bytes for an answer.
+      auto const out_of_step = [fd] {
+        ::shutdown(fd, SHUT_RDWR);
+        return failure<void>(Error::io_error);
+      };
+      char early = 0;
+      if (::recv(fd, &early, 1, MSG_PEEK | MSG_DONTWAIT) > 0) return out_of_step();
       std::vector<iovec> vectors = slice(message, 0, std::min(total, head_limit));
       vectors.insert(vectors.begin(), iovec{&total, sizeof total});
       if (!write_all(fd, vectors.data(), vectors.size())) return gone();
@@ -898,9 +906,7 @@ ORVA_FLAVOUR_NAMESPACE {
       for (;;) {
         if (!read_all(fd, frame, sizeof frame)) return gone();
         if (frame[0] == frame_reply) break;
-        if (frame[0] != frame_pull || frame[1] > total || frame[2] > total - frame[1]) {
-          return failure<void>(Error::io_error);
-        }
+        if (frame[0] != frame_pull || frame[1] > total || frame[2] > total - frame[1]) return out_of_step();
         std::vector<iovec> part = slice(message, frame[1], frame[2]);
         if (!write_all(fd, part.data(), part.size())) return gone();
       }

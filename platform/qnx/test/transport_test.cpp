@@ -714,6 +714,42 @@ TEST_P(QnxTransport, ASenderDroppedForItsLengthIsGoneForItsReceiverToo) {
   EXPECT_TRUE(closed_by_peer(peer.get()));
 }
 
+TEST_P(QnxTransport, AReceiverThatAnswersTwiceGivesNoLaterSendAStaleAnswer) {
+  std::string const file = socket_file_of(*wrapper, dir.path(), "twice");
+  Descriptor listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, file.c_str(), file.size() + 1);
+  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener.get(), 1), 0);
+  auto const answer = [](char byte) {
+    std::uint64_t const frame[3] = {0, 0, 1};  // a reply: status 0, one byte
+    return std::string(reinterpret_cast<char const*>(frame), sizeof frame) + byte;
+  };
+  std::thread receiver{[&listener, &answer] {
+    Descriptor peer{::accept(listener.get(), nullptr, nullptr)};
+    std::array<char, 10> request{};  // the introduction, then a length and a one-byte head
+    if (::recv(peer.get(), request.data(), request.size(), MSG_WAITALL) != 10) return;
+    std::string const both = answer('1') + answer('2');  // one write: both are there at once
+    static_cast<void>(::send(peer.get(), both.data(), both.size(), MSG_NOSIGNAL));
+    if (::recv(peer.get(), request.data(), 9, MSG_WAITALL) != 9) return;
+    std::string const third = answer('3');
+    static_cast<void>(::send(peer.get(), third.data(), third.size(), MSG_NOSIGNAL));
+    ::shutdown(peer.get(), SHUT_RDWR);
+  }};
+  auto tx = wrapper->create_tx_channel("twice");
+  ASSERT_TRUE(tx.HasValue());
+  char reply = 0;
+  ASSERT_TRUE(tx.Value().send("a", 1, &reply, 1).HasValue());
+  EXPECT_EQ(reply, '1');
+  reply = 0;
+  auto const second = tx.Value().send("b", 1, &reply, 1);
+  EXPECT_FALSE(second.HasValue()) << "answered " << reply;  // the stream is out of step
+  EXPECT_FALSE(tx.Value().send("c", 1, &reply, 1).HasValue());
+  tx.Value().shutdown();
+  receiver.join();
+}
+
 // Takes every block that the allocator can still give, down to the smallest, and gives them
 // back when destroyed.
 class Memory_hog {
