@@ -51,12 +51,19 @@ std::string only_socket_file(std::string const& directory) {
   return found.empty() ? std::string{} : found.front();
 }
 
+// The address of the socket file at `path`.
+sockaddr_un address_of(std::string const& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  EXPECT_LT(path.size(), sizeof address.sun_path) << path;
+  std::memcpy(address.sun_path, path.c_str(), std::min(path.size() + 1, sizeof address.sun_path));
+  return address;
+}
+
 // A peer that speaks to a socket file with bytes of its own choosing.
 Descriptor connect_raw(std::string const& path) {
   Descriptor fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  sockaddr_un const address = address_of(path);
   EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0) << path;
   return fd;
 }
@@ -463,9 +470,7 @@ TEST_P(QnxTransport, APeerNamingAChannelThatTakesNoSendersHoldsUpNobodyElse) {
   }
   ASSERT_FALSE(peer_file.empty());
   Descriptor full{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, peer_file.c_str(), peer_file.size() + 1);
+  sockaddr_un const address = address_of(peer_file);
   ASSERT_EQ(::bind(full.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(full.get(), 0), 0);
   std::vector<Descriptor> queued;
@@ -507,9 +512,7 @@ struct Full_listener {
   std::vector<Descriptor> queued;
 
   explicit Full_listener(std::string const& path) : listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)} {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    sockaddr_un const address = address_of(path);
     EXPECT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0) << path;
     EXPECT_EQ(::listen(listener.get(), 0), 0);
     for (;;) {
@@ -617,9 +620,7 @@ TEST_P(QnxTransport, StrangersNeitherSpeakOnNorEndAPrivateChannel) {
     pid_t const stranger = ::fork();
     if (stranger == 0) {
       Descriptor peer{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::memcpy(address.sun_path, entry.path().c_str(), entry.path().string().size() + 1);
+      sockaddr_un const address = address_of(entry.path().string());
       bool const wrote =
           ::connect(peer.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0 &&
           ::send(peer.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
@@ -717,9 +718,7 @@ TEST_P(QnxTransport, ASenderDroppedForItsLengthIsGoneForItsReceiverToo) {
 TEST_P(QnxTransport, AReceiverThatAnswersTwiceGivesNoLaterSendAStaleAnswer) {
   std::string const file = socket_file_of(*wrapper, dir.path(), "twice");
   Descriptor listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, file.c_str(), file.size() + 1);
+  sockaddr_un const address = address_of(file);
   ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(listener.get(), 1), 0);
   auto const answer = [](char byte) {
@@ -887,9 +886,7 @@ TEST_P(QnxTransport, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
   std::vector<Descriptor> filling;  // every descriptor below the limit in use
   for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
     filling.emplace_back(fd);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, file.c_str(), file.size() + 1);
+  sockaddr_un const address = address_of(file);
   ASSERT_EQ(::connect(peer.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
   auto const processor_time = [] {
     timespec now{};
