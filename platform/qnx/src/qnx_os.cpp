@@ -650,13 +650,19 @@ ORVA_FLAVOUR_NAMESPACE {
       return true;
     }
 
-    // A socket file that nobody listens on is left over from an ended process. The probe
-    // sends nothing, so a live channel takes it for no sender at all, and it does not wait: a
-    // file whose queue is full, or that answers in any way but a refusal, is in use.
+    // A socket file that nobody listens on is left over from an ended process; anything else
+    // at its path is left alone. The probe sends nothing, so a live channel takes it for no
+    // sender at all, and it does not wait: a file whose queue is full, or that answers in any
+    // way but a refusal, is in use.
     static bool bind_replacing_stale(int fd, sockaddr_un const& address) {
       auto const* generic = reinterpret_cast<sockaddr const*>(&address);
       if (::bind(fd, generic, sizeof address) == 0) return true;
       if (errno != EADDRINUSE) return false;
+      struct ::stat file {};
+      if (::lstat(address.sun_path, &file) != 0 || !S_ISSOCK(file.st_mode)) {
+        errno = EADDRINUSE;  // not ours to remove
+        return false;
+      }
       Descriptor probe{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
       if (!probe) return false;
       int result = 0;

@@ -22,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
 #include <random>
@@ -713,6 +714,27 @@ TEST_P(QnxTransport, ASenderDroppedForItsLengthIsGoneForItsReceiverToo) {
             qnxmp::Qnx_os_wrapper_error::receive_ended_by_pulse);
   EXPECT_EQ(pulses, std::vector<std::uint8_t>{qnxmp::Pulse::disconnect_kind});
   EXPECT_TRUE(closed_by_peer(peer.get()));
+}
+
+TEST_P(QnxTransport, AChannelReplacesOnlyALeftOverSocketFile) {
+  struct Case {
+    char const* what;
+    std::function<void(std::string const&)> make;
+  };
+  for (Case const& c : std::vector<Case>{
+           {"file", [](std::string const& path) { std::ofstream{path} << "kept"; }},
+           {"fifo", [](std::string const& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+           {"folder", [](std::string const& path) { std::filesystem::create_directory(path); }},
+           {"dangling link", [](std::string const& path) { std::filesystem::create_symlink(path + ".none", path); }},
+       }) {
+    std::string const name = std::string{"taken by a "} + c.what;
+    std::string const path = socket_file_of(*wrapper, dir.path(), name);
+    c.make(path);
+    auto const channel = wrapper->create_rx_channel(name);
+    EXPECT_FALSE(channel.HasValue()) << c.what;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << c.what;
+    EXPECT_FALSE(std::filesystem::is_socket(std::filesystem::symlink_status(path))) << c.what;
+  }
 }
 
 TEST_P(QnxTransport, AReceiverThatAnswersTwiceGivesNoLaterSendAStaleAnswer) {
