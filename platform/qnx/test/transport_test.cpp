@@ -861,7 +861,13 @@ TEST_P(QnxTransport, WithoutMemoryACallFailsAndTheWrapperServesOnceMemoryIsBack)
   GTEST_SKIP() << "a sanitizer's allocator stops the process when memory runs out";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
-  EXPECT_EXIT(std::exit(out_of_memory_outcome(dir.path())), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        int const outcome = out_of_memory_outcome(dir.path());
+        std::filesystem::remove_all(dir.path());  // the child's own folder: exit destroys nothing
+        std::exit(outcome);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(QnxChannelIds, RunFromOneToTheLargestInt32AroundAgainPastHeldOnes) {
