@@ -1,7 +1,10 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
-
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <future>
 #include <string>
 #include <vector>
@@ -16,6 +19,25 @@
 
 namespace {
 using namespace tovo::kiv::ipc::common;
+
+// While set, naming threads fails as it does in a process without /proc.
+std::atomic<bool> without_proc{false};
+}  // namespace
+
+extern "C" int pthread_setname_np(pthread_t thread, char const* name) {
+  if (without_proc) return ENOENT;
+  using Real = int (*)(pthread_t, char const*);
+  static auto const real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "pthread_setname_np"));
+  return real(thread, name);
+}
+extern "C" int pthread_getname_np(pthread_t thread, char* name, std::size_t size) {
+  if (without_proc) return ENOENT;
+  using Real = int (*)(pthread_t, char*, std::size_t);
+  static auto const real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "pthread_getname_np"));
+  return real(thread, name, size);
+}
+
+namespace {
 
 TEST(IpcUri, SplitsAtTheFirstColon) {
   struct Case {
@@ -46,6 +68,21 @@ TEST(IpcThreadNames, NumbersTheBaseAndNamesThreads) {
     name.set_value(text);
   });
   EXPECT_EQ(name.get_future().get(), "QNX:Con:receive");
+}
+
+TEST(IpcThreadNames, ThreadsThatCannotBeNamedRunUnnamed) {
+  without_proc = true;
+  {
+    static_thread_pool pool{{"QNX:Initiator"}};
+    std::promise<void> ran;
+    pool.post([&ran] { ran.set_value(); });
+    ran.get_future().wait();
+    std::thread other{[] {}};
+    set_thread_name(other, "unnamed");
+    EXPECT_EQ(get_thread_name(other), "");
+    other.join();
+  }
+  without_proc = false;
 }
 
 TEST(IpcThreadPool, OneThreadRunsJobsInOrderAndWaitLetsThemFinish) {

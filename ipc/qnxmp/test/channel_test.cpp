@@ -277,13 +277,14 @@ struct QnxConnection : ::testing::Test {
   std::shared_ptr<Scripted_wrapper> wrapper = std::make_shared<::testing::NiceMock<Scripted_wrapper>>();
   std::shared_ptr<orva_test::Thread_executor> executor = std::make_shared<orva_test::Thread_executor>(2);
   std::promise<std::pair<Connection_status, Connection_status>> status;
-  std::unique_ptr<Connection_qnxmp> make() {
+  std::unique_ptr<Connection_qnxmp> make(std::optional<common::POSIX_credentials> peer = std::nullopt) {
     return std::make_unique<Connection_qnxmp>(
         wrapper, common::Execution_context{executor}, nullptr, common::Uri{"qnxmp:/c"},
         Qnx_os_wrapper::RX_channel{wrapper, std::make_unique<Attach>()}, Qnx_os_wrapper::TX_channel{wrapper, 5},
         [this](Connection_status a, Connection_status b) {
           status.set_value({a, b});
-        });
+        },
+        peer);
   }
 };
 
@@ -388,6 +389,7 @@ TEST_F(QnxConnection, ReadsTheWholeMessageAndRepliesWithOneStatusByte) {
     return Void{};
   });
   auto connection = make();
+  EXPECT_EQ(connection->get_peer_credentials().Error(), Connection_error::receive_failed);  // not known yet
   std::promise<Received_message> answer;
   connection->receive(3, [&answer](Received_message r) { answer.set_value(std::move(r)); });
   auto const got = answer.get_future().get();
@@ -395,6 +397,35 @@ TEST_F(QnxConnection, ReadsTheWholeMessageAndRepliesWithOneStatusByte) {
   EXPECT_EQ(std::string(got.Value().begin(), got.Value().end()), "abc");
   EXPECT_EQ(replied, 0);
   EXPECT_EQ(connection->get_peer_credentials().Value(), sender);
+}
+
+TEST_F(QnxConnection, RefusesMessagesOfAnyoneButItsPeer) {
+  common::POSIX_credentials const peer{1000, 100};
+  int round = 0;
+  EXPECT_CALL(*wrapper, receive(7, nullptr, 0, _))
+      .Times(3)
+      .WillRepeatedly([&round, peer](auto, auto, auto, common::POSIX_credentials& c) {
+        c = std::vector<common::POSIX_credentials>{{1000, 200}, {2000, 100}, peer}.at(round);
+        return message(11 + round++, 1);
+      });
+  std::vector<std::pair<std::int32_t, unsigned char>> replies;
+  EXPECT_CALL(*wrapper, reply(_, 0, _, 1)).Times(3).WillRepeatedly([&replies](auto id, auto, void const* data, auto) {
+    replies.emplace_back(id, *static_cast<unsigned char const*>(data));
+    return Void{};
+  });
+  EXPECT_CALL(*wrapper, read(13, _, 1, 0)).WillOnce([](auto, void* buffer, auto, auto) {
+    std::memcpy(buffer, "p", 1);
+    return tovo::core::Result<std::size_t, Error>{std::size_t{1}};
+  });
+  auto connection = make(peer);
+  std::promise<Received_message> answer;
+  connection->receive(8, [&answer](Received_message r) { answer.set_value(std::move(r)); });
+  auto const got = answer.get_future().get();
+  ASSERT_TRUE(got.HasValue());
+  EXPECT_EQ(std::string(got.Value().begin(), got.Value().end()), "p");
+  EXPECT_EQ(replies, (std::vector<std::pair<std::int32_t, unsigned char>>{{11, 1}, {12, 1}, {13, 0}}));
+  EXPECT_EQ(connection->get_peer_credentials().Value(), peer);
+  EXPECT_TRUE(connection->is_connected());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -136,6 +137,64 @@ TEST_F(Uds, PeerClosingEndsAWaitingReceive) {
   waiter.join();
 }
 
+std::atomic<int> signals_taken{0};
+
+// Signals `waiter` until it took `count` of them, with or without SA_RESTART, and leaves
+// the disposition of SIGUSR1 as it was.
+void interrupt(std::thread& waiter, int flags, int count) {
+  struct sigaction action {};
+  action.sa_handler = [](int) { ++signals_taken; };
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  for (int taken = signals_taken + count; signals_taken < taken;) {
+    int const before = signals_taken;
+    ::pthread_kill(waiter.native_handle(), SIGUSR1);
+    while (signals_taken == before)
+      std::this_thread::yield();
+  }
+  ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// ThreadSanitizer runs a handler late, not while its thread waits in poll.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool handlers_held_back = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool handlers_held_back = true;
+#else
+constexpr bool handlers_held_back = false;
+#endif
+#else
+constexpr bool handlers_held_back = false;
+#endif
+
+TEST_F(Uds, SignalsEndNoWait) {
+  if (handlers_held_back) GTEST_SKIP() << "the signals could not be counted as taken";
+  listen();
+  for (int flags : {0, SA_RESTART}) {
+    SCOPED_TRACE(flags);
+    std::promise<tovo::core::Result<Channel, Acceptor_error>> accepted;
+    std::thread accepting{[this, &accepted] { accepted.set_value(listener->accept()); }};
+    interrupt(accepting, flags, 20);
+    Channel client = connect();
+    auto server = accepted.get_future().get();
+    accepting.join();
+    ASSERT_TRUE(server.HasValue());
+
+    std::promise<tovo::core::Result<std::vector<std::uint8_t>, Connection_error>> received;
+    std::thread receiving{[&server, &received] { received.set_value(server.Value().receive(16)); }};
+    interrupt(receiving, flags, 20);
+    std::string data = "late";
+    ASSERT_TRUE(client.send(bytes_of(data)).HasValue());
+    auto const got = received.get_future().get();
+    receiving.join();
+    ASSERT_TRUE(got.HasValue()) << static_cast<int>(got.Error());
+    EXPECT_EQ(got.Value().size(), 4U);
+  }
+}
+
 TEST_F(Uds, ChannelFactoryOutOfDescriptorsClosesTheSocket) {
   int const fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   auto const made = create_channel(fd, [] { return tovo::core::Result<Socket_event_handler_pair, int>{EMFILE}; });
@@ -143,15 +202,25 @@ TEST_F(Uds, ChannelFactoryOutOfDescriptorsClosesTheSocket) {
   EXPECT_FALSE(is_open(fd));
 }
 
-TEST_F(Uds, PeerCredentialsComeFromTheFileOrTheKernel) {
+// A file of someone else's: "/" for an ordinary user, a file handed to another user for root.
+std::string someone_elses_file(Temp_dir const& dir) {
+  if (geteuid() != 0) return "/";
+  std::string other = dir.file("other");
+  ::close(::open(other.c_str(), O_CREAT | O_WRONLY, 0600));
+  EXPECT_EQ(::chown(other.c_str(), 4242, 4343), 0);
+  return other;
+}
+
+TEST_F(Uds, PeerCredentialsComeFromTheKernel) {
   auto [client, server] = pair();
   EXPECT_EQ(client.get_peer_credentials().Value(), (common::POSIX_credentials{getuid(), getgid()}));
   EXPECT_EQ(server.get_peer_credentials().Error(), Connection_error::disconnected);  // an unbound client
 
+  std::string const target = someone_elses_file(dir);
+
   // A client that binds a path and then swaps it for a link to someone else's file is
   // still known by who it is.
   std::string const own = dir.file("client.sock");
-  std::string const other = dir.file("other");
   int const fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   UnixSocketAddress address;
   ASSERT_TRUE(address.set_sun_path(own));
@@ -159,17 +228,17 @@ TEST_F(Uds, PeerCredentialsComeFromTheFileOrTheKernel) {
   UnixSocketAddress server_address;
   ASSERT_TRUE(server_address.set_sun_path(path));
   ASSERT_EQ(::connect(fd, server_address.as_sockaddr(), UnixSocketAddress::length()), 0);
-  std::string target = "/";
-  if (geteuid() == 0) {  // root: a file of another user stands in for root's
-    target = other;
-    ::close(::open(other.c_str(), O_CREAT | O_WRONLY, 0600));
-    ASSERT_EQ(::chown(other.c_str(), 12345, 12345), 0);
-  }
   ASSERT_EQ(::unlink(own.c_str()), 0);
   ASSERT_EQ(::symlink(target.c_str(), own.c_str()), 0);
   Channel accepted = listener->accept().Value();
   EXPECT_EQ(accepted.get_peer_credentials().Value(), (common::POSIX_credentials{getuid(), getgid()}));
   ::close(fd);
+
+  // The listener's file swapped for a link to someone else's after the connect: the client
+  // still knows who listens.
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+  EXPECT_EQ(client.get_peer_credentials().Value(), (common::POSIX_credentials{getuid(), getgid()}));
 }
 
 TEST_F(Uds, ListenerWithCredentialsHandsTheFileOver) {

@@ -1,11 +1,15 @@
 // Named channels over Unix-domain stream sockets. A receive channel is a listening socket;
 // each connection to it is one sender, which begins with one introduction byte. A message is
-// its 8-byte length and its bytes; a reply is an 8-byte status, an 8-byte length and its
-// bytes. A sender sends one message at a time and waits for its reply.
+// its 8-byte length and its head, the first 4096 bytes at most; the receiver asks for the
+// rest as it reads it, with a pull (8-byte kind 1, 8-byte offset, 8-byte count), and ends
+// the message with a reply (8-byte kind 0, 8-byte status, 8-byte length and its bytes). A
+// sender sends one message at a time and waits for its reply.
 //
-// The receiver never waits on one sender: its sockets do not block, each sender's message
-// grows as its bytes arrive, and only a whole one is handed on, kept for reading until the
-// reply. What a sender announces is checked against the limit before anything is kept.
+// The receiver never waits on one sender while receiving: its sockets do not block, a head
+// is handed on once it has arrived, and a receiver keeps no more of a message than its head,
+// so what a peer can make it keep is bounded by the head and the number of senders. A read
+// waits on the one sender whose message it reads. What a sender announces is checked against
+// the limit before anything is kept.
 
 #include "tovo/kiv/ipc/qnxmp/qnx_os.h"
 
@@ -13,6 +17,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -27,8 +32,12 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <set>
 #include <vector>
 
+#include "channel_ids.h"
 #include "tovo/core/detail/unique_fd.h"
 
 namespace tovo::kiv::ipc::qnxmp {
@@ -127,12 +136,58 @@ ORVA_FLAVOUR_NAMESPACE {
     return true;
   }
 
-  constexpr std::uint64_t message_limit = std::uint64_t{16} << 20U;
-  constexpr unsigned char introduction_byte = 'Q';  // what a sender sends first; a probe sends nothing
-  constexpr std::size_t read_step = 64U << 10U;
+  // The part [offset, offset + count) of the message that `vectors` describe.
+  std::vector<iovec> slice(std::vector<iovec> const& vectors, std::uint64_t offset, std::uint64_t count) {
+    std::vector<iovec> part;
+    for (iovec const& v : vectors) {
+      if (count == 0) break;
+      if (offset >= v.iov_len) {
+        offset -= v.iov_len;
+        continue;
+      }
+      std::size_t const take = std::min<std::uint64_t>(v.iov_len - offset, count);
+      part.push_back(iovec{static_cast<char*>(v.iov_base) + offset, take});
+      offset = 0;
+      count -= take;
+    }
+    return part;
+  }
 
-  // One sender's stream as it arrives: its introduction, then messages. The receiving thread
-  // alone uses it. Memory grows with the bytes that came, never with the length announced.
+  constexpr std::uint64_t message_limit = std::uint64_t{16} << 20U;
+  constexpr std::uint64_t head_limit = 4096;  // what a sender sends unasked: the largest handshake
+  constexpr std::size_t sender_limit = 4096;  // senders of all channels of one wrapper at once
+  constexpr std::uint64_t frame_reply = 0;
+  constexpr std::uint64_t frame_pull = 1;
+  constexpr unsigned char introduction_byte = 'Q';  // what a sender sends first; a probe sends nothing
+  constexpr int backoff_ms = 100;                   // while the process is out of descriptors
+
+  // Who is at the other end of a connected socket, as the kernel recorded it at the connect.
+  struct Identity {
+    pid_t pid{0};
+    uid_t uid{0};
+    gid_t gid{0};
+    friend bool operator==(Identity const& a, Identity const& b) noexcept {
+      return a.pid == b.pid && a.uid == b.uid && a.gid == b.gid;
+    }
+  };
+
+  bool identity_of(int fd, Identity& identity) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
+    identity = Identity{peer.pid, peer.uid, peer.gid};
+    return true;
+  }
+
+  // A name that a handshake carries: the text before the first NUL of a short message.
+  std::string carried_name(void const* data, std::size_t size) {
+    if (data == nullptr || size == 0 || size > head_limit) return {};
+    auto const* text = static_cast<char const*>(data);
+    return std::string{text, strnlen(text, size)};
+  }
+
+  // One sender's stream as it arrives: its introduction, then messages, each a length and a
+  // head. The receiving thread alone uses it. It keeps no more than one head.
   class Incoming {
    public:
     enum class Outcome { more, whole, refused };
@@ -144,13 +199,11 @@ ORVA_FLAVOUR_NAMESPACE {
           return {&m_introduction, 1};
         case Stage::length:
           return {m_length_bytes + m_have, sizeof m_length_bytes - m_have};
-        case Stage::body:
+        case Stage::head:
         case Stage::whole:
           break;
       }
-      std::size_t const step = std::min<std::uint64_t>(m_length - m_have, read_step);
-      m_body.resize(m_have + step);
-      return {m_body.data() + m_have, step};
+      return {m_head.data() + m_have, m_head.size() - m_have};
     }
 
     // Takes the `count` bytes that arrived in space().
@@ -166,36 +219,36 @@ ORVA_FLAVOUR_NAMESPACE {
           std::memcpy(&m_length, m_length_bytes, sizeof m_length);
           if (m_length > message_limit) return Outcome::refused;
           m_have = 0;
-          m_stage = m_length == 0 ? Stage::whole : Stage::body;
-          return m_length == 0 ? Outcome::whole : Outcome::more;
-        case Stage::body:
+          m_head.resize(std::min(m_length, head_limit));
+          m_stage = m_head.empty() ? Stage::whole : Stage::head;
+          return m_head.empty() ? Outcome::whole : Outcome::more;
+        case Stage::head:
         case Stage::whole:
           break;
       }
-      m_body.resize(m_have);
-      if (m_have < m_length) return Outcome::more;
+      if (m_have < m_head.size()) return Outcome::more;
       m_stage = Stage::whole;
       return Outcome::whole;
     }
 
     bool introduced() const noexcept { return m_stage != Stage::introduction; }
     bool whole() const noexcept { return m_stage == Stage::whole; }
+    std::uint64_t length() const noexcept { return m_length; }
 
-    // The whole message; the stream goes on with the next one.
+    // The head of the message that arrived; the stream goes on with the next one.
     std::vector<unsigned char> take() {
-      std::vector<unsigned char> message = std::move(m_body);
-      m_body = {};
+      std::vector<unsigned char> head = std::move(m_head);
+      m_head = {};
       start_length();
-      return message;
+      return head;
     }
 
    private:
-    enum class Stage { introduction, length, body, whole };
+    enum class Stage { introduction, length, head, whole };
 
     void start_length() noexcept {
       m_stage = Stage::length;
       m_have = 0;
-      m_length = 0;
     }
 
     Stage m_stage{Stage::introduction};
@@ -203,7 +256,7 @@ ORVA_FLAVOUR_NAMESPACE {
     unsigned char m_length_bytes[8] = {};
     std::uint64_t m_length{0};
     std::uint64_t m_have{0};
-    std::vector<unsigned char> m_body;
+    std::vector<unsigned char> m_head;
   };
 
   struct Receive_channel;
@@ -213,23 +266,30 @@ ORVA_FLAVOUR_NAMESPACE {
     Descriptor socket;  // does not block
     std::int32_t id{0};
     common::POSIX_credentials credentials;
+    Identity identity;
     std::weak_ptr<Receive_channel> channel;
     Incoming incoming;                    // the receiving thread's
     std::uint64_t whole_since{0};         // when `incoming` became whole, for turns in arrival order
-    std::vector<unsigned char> message;   // guarded by the wrapper's mutex while pending
+    std::vector<unsigned char> head;      // of the pending message; guarded by the wrapper's mutex
+    std::uint64_t length{0};              // of the pending message
+    std::mutex read_mutex;                // one read of the pending message at a time
     std::mutex out_mutex;                 // guards outgoing
-    std::vector<unsigned char> outgoing;  // reply bytes the socket did not take yet
+    std::vector<unsigned char> outgoing;  // frames the socket did not take yet
   };
 
   struct Receive_channel {
     std::int32_t id{0};
+    std::string name;
     std::string path;
     Descriptor listener;
     Descriptor wake;                  // an eventfd: closing the channel or a reply wakes the receiver
+    Descriptor closing;               // an eventfd, written once when the channel closes, never read
     std::atomic<bool> closed{false};  // set with `mutex` held
-    std::mutex mutex;                 // guards senders; taken before the wrapper's mutex
+    std::mutex mutex;                 // guards senders and pulses; taken before the wrapper's mutex
     std::vector<std::shared_ptr<Sender>> senders;
-    std::uint64_t wholes{0};  // the receiving thread's count of messages become whole
+    std::vector<std::int32_t> pulses;  // disconnections still to hand on
+    std::optional<Identity> peer;      // the one process it takes messages from; the wrapper's mutex
+    std::uint64_t wholes{0};           // the receiving thread's count of messages become whole
 
     void wake_up() const noexcept {
       std::uint64_t const one = 1;
@@ -240,6 +300,7 @@ ORVA_FLAVOUR_NAMESPACE {
   struct Send_channel {
     std::int32_t id{0};
     Descriptor socket;
+    Identity receiver;      // the process that attached the channel
     std::mutex send_mutex;  // one message at a time
     std::atomic<bool> closed{false};
   };
@@ -278,6 +339,16 @@ ORVA_FLAVOUR_NAMESPACE {
     return hash;
   }
 
+  // Waits until `fd` is ready for `events` or `closing` is written; false for the latter or
+  // a failed poll.
+  bool wait_for(int fd, short events, int closing) {
+    pollfd fds[2] = {{fd, events, 0}, {closing, POLLIN, 0}};
+    for (;;) {
+      if (::poll(fds, 2, -1) >= 0) return fds[1].revents == 0;
+      if (errno != EINTR) return false;
+    }
+  }
+
   class Socket_os_wrapper final : public Qnx_os_wrapper, public std::enable_shared_from_this<Socket_os_wrapper> {
    public:
     Socket_os_wrapper(std::string directory, std::size_t receive_buffer_size)
@@ -286,60 +357,19 @@ ORVA_FLAVOUR_NAMESPACE {
     std::size_t get_receive_buffer_size() const override { return m_receive_buffer_size; }
 
     Result<RX_channel> create_rx_channel(std::string const& name) override {
-      auto channel = std::make_shared<Receive_channel>();
-      channel->path = path_of(name);
-      sockaddr_un address{};
-      if (!fill(address, channel->path)) return failure<RX_channel>(Error::bad_address);
-      channel->listener = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-      if (!channel->listener) return failure<RX_channel>(from_errno(errno));
-      if (!bind_replacing_stale(channel->listener.get(), address)) return failure<RX_channel>(from_errno(errno));
-      if (::listen(channel->listener.get(), SOMAXCONN) != 0) {
-        Error const error = from_errno(errno);
-        ::unlink(channel->path.c_str());
-        return failure<RX_channel>(error);
+      try {
+        return attach(name);
+      } catch (std::bad_alloc const&) {
+        return failure<RX_channel>(Error::out_of_memory);
       }
-      channel->wake = Descriptor{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
-      if (!channel->wake) {
-        Error const error = from_errno(errno);
-        ::unlink(channel->path.c_str());
-        return failure<RX_channel>(error);
-      }
-      {
-        std::lock_guard<std::mutex> lock{m_mutex};
-        channel->id = next_id();
-        m_receive_channels[channel->id] = channel;
-      }
-      return RX_channel{shared_from_this(), std::make_unique<Attach_point>(std::move(channel))};
     }
 
     Result<TX_channel> create_tx_channel(std::string const& name) override {
-      auto channel = std::make_shared<Send_channel>();
-      sockaddr_un address{};
-      if (!fill(address, path_of(name))) return failure<TX_channel>(Error::bad_address);
-      // The connect does not wait: a receiver whose queue of new senders is full (one that
-      // never takes them) fails it with try_again instead of stopping the caller.
-      channel->socket = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-      if (!channel->socket) return failure<TX_channel>(from_errno(errno));
-      int result = 0;
-      do {
-        result = ::connect(channel->socket.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address);
-      } while (result != 0 && errno == EINTR);
-      if (result != 0) return failure<TX_channel>(from_errno(errno));
-      int const flags = ::fcntl(channel->socket.get(), F_GETFL);
-      if (flags < 0 || ::fcntl(channel->socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        return failure<TX_channel>(from_errno(errno));
+      try {
+        return open(name);
+      } catch (std::bad_alloc const&) {
+        return failure<TX_channel>(Error::out_of_memory);
       }
-      if (::send(channel->socket.get(), &introduction_byte, 1, MSG_NOSIGNAL) != 1) {
-        return failure<TX_channel>(from_errno(errno));
-      }
-      std::int32_t id = 0;
-      {
-        std::lock_guard<std::mutex> lock{m_mutex};
-        id = next_id();
-        channel->id = id;
-        m_send_channels[id] = std::move(channel);
-      }
-      return TX_channel{shared_from_this(), id};
     }
 
     std::unique_ptr<Iovs> create_iovs(common::Buffer const& buffer) const override {
@@ -356,74 +386,60 @@ ORVA_FLAVOUR_NAMESPACE {
 
     Result<void> send(std::int32_t channel_id, void const* message, std::size_t size, void* reply,
                       std::size_t reply_size) override {
-      std::vector<iovec> vectors{iovec{const_cast<void*>(message), size}};  // NOLINT: sendmsg only reads it
-      return transfer(channel_id, vectors, size, reply, reply_size);
+      try {
+        std::vector<iovec> const vectors{iovec{const_cast<void*>(message), size}};  // NOLINT: sendmsg only reads it
+        return transfer(channel_id, vectors, size, carried_name(message, size), reply, reply_size);
+      } catch (std::bad_alloc const&) {
+        return failure<void>(Error::out_of_memory);
+      }
     }
 
     Result<void> send(std::int32_t channel_id, Iovs const& message, void* reply, std::size_t reply_size) override {
-      auto const& list = static_cast<Vectors const&>(message);
-      std::vector<iovec> vectors = list.vectors;
-      return transfer(channel_id, vectors, list.total, reply, reply_size);
+      try {
+        auto const& list = static_cast<Vectors const&>(message);
+        return transfer(channel_id, list.vectors, list.total, {}, reply, reply_size);
+      } catch (std::bad_alloc const&) {
+        return failure<void>(Error::out_of_memory);
+      }
     }
 
     Result<Received> receive(std::int32_t channel_id, void* buffer, std::size_t size,
                              common::POSIX_credentials& credentials) override {
       std::shared_ptr<Receive_channel> const channel = find(m_receive_channels, channel_id);
       if (!channel) return failure<Received>(Error::channel_closed);
-      for (;;) {
-        if (channel->closed.load()) return failure<Received>(Error::channel_closed);
-        std::vector<std::shared_ptr<Sender>> const idle = idle_senders(*channel);
-        if (auto const next = first_whole(idle)) return deliver(*channel, next, buffer, size, credentials);
-        std::vector<pollfd> fds{{channel->wake.get(), POLLIN, 0}, {channel->listener.get(), POLLIN, 0}};
-        for (auto const& sender : idle)
-          fds.push_back({sender->socket.get(), static_cast<short>(POLLIN | (has_outgoing(*sender) ? POLLOUT : 0)), 0});
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
-          if (errno == EINTR) continue;
-          return failure<Received>(from_errno(errno));
-        }
-        if (fds[0].revents != 0) {
-          std::uint64_t count = 0;
-          static_cast<void>(::read(channel->wake.get(), &count, sizeof count));
-        }
-        if (fds[1].revents != 0) accept_sender(channel);
-        for (std::size_t i = 0; i < idle.size(); ++i) {
-          short const events = fds[i + 2].revents;
-          Sender& sender = *idle[i];
-          if ((events & POLLOUT) != 0) flush(sender);
-          if ((events & (POLLIN | POLLHUP | POLLERR)) == 0 || sender.incoming.whole()) continue;
-          switch (take_bytes(sender)) {
-            case Arrival::more:
-              break;
-            case Arrival::whole:
-              sender.whole_since = ++channel->wholes;
-              break;
-            case Arrival::stranger:
-              drop_sender(*channel, idle[i]);
-              break;
-            case Arrival::too_long:
-              drop_sender(*channel, idle[i]);
-              return failure<Received>(Error::message_too_big);
-            case Arrival::ended:
-              drop_sender(*channel, idle[i]);
-              if (channel->closed.load()) return failure<Received>(Error::channel_closed);
-              if (sender.incoming.introduced()) {
-                return Received{std::unique_ptr<Pulse>{std::make_unique<Disconnect_pulse>(sender.id)}};
-              }
-              break;
-          }
-        }
+      try {
+        return receive_on(channel, buffer, size, credentials);
+      } catch (std::bad_alloc const&) {
+        return failure<Received>(Error::busy);  // this receive only: the next one tries again
       }
     }
 
     Result<std::size_t> read(std::int32_t receive_id, void* buffer, std::size_t size, std::size_t offset) override {
-      std::lock_guard<std::mutex> lock{m_mutex};
-      auto const entry = m_pending.find(receive_id);
-      if (entry == m_pending.end()) return failure<std::size_t>(Error::bad_receive_id);
-      std::vector<unsigned char> const& message = entry->second->message;
-      if (offset >= message.size()) return std::size_t{0};
-      std::size_t const count = std::min(size, message.size() - offset);
-      if (count > 0) std::memcpy(buffer, message.data() + offset, count);
-      return count;
+      std::shared_ptr<Sender> sender;
+      std::uint64_t from = 0;
+      std::uint64_t to = 0;
+      {
+        std::lock_guard<std::mutex> lock{m_mutex};
+        auto const entry = m_pending.find(receive_id);
+        if (entry == m_pending.end()) return failure<std::size_t>(Error::bad_receive_id);
+        sender = entry->second;
+        if (offset >= sender->length) return std::size_t{0};
+        std::size_t const count = std::min<std::uint64_t>(size, sender->length - offset);
+        std::size_t const kept =
+            std::min<std::size_t>(count, sender->head.size() > offset ? sender->head.size() - offset : 0);
+        if (kept > 0) std::memcpy(buffer, sender->head.data() + offset, kept);
+        from = offset + kept;
+        to = offset + count;
+      }
+      if (from < to) {
+        try {
+          auto const pulled = pull(*sender, from, to - from, static_cast<unsigned char*>(buffer) + (from - offset));
+          if (!pulled) return failure<std::size_t>(pulled.Error());
+        } catch (std::bad_alloc const&) {
+          return failure<std::size_t>(Error::out_of_memory);  // nothing was asked: the next read tries again
+        }
+      }
+      return static_cast<std::size_t>(to - offset);
     }
 
     Result<void> reply(std::int32_t receive_id, std::int64_t status, void const* data, std::size_t size) override {
@@ -434,14 +450,23 @@ ORVA_FLAVOUR_NAMESPACE {
         if (entry == m_pending.end()) return failure<void>(Error::bad_receive_id);
         sender = entry->second;
         m_pending.erase(entry);
-        sender->message = {};
+        sender->head = {};
       }
-      std::uint64_t const header[2] = {static_cast<std::uint64_t>(status), size};
-      std::vector<unsigned char> bytes(sizeof header + size);
-      std::memcpy(bytes.data(), header, sizeof header);
-      if (size > 0) std::memcpy(bytes.data() + sizeof header, data, size);
-      bool const sent = send_or_keep(*sender, std::move(bytes));
-      int const error = errno;
+      bool sent = false;
+      int error = ENOMEM;
+      try {
+        // An accepting answer that names a channel of ours makes it the private channel of
+        // whoever asked; without memory for the name, the answer is not given either.
+        if (status == 0) bind(carried_name(data, size), sender->identity);
+        std::uint64_t const header[3] = {frame_reply, static_cast<std::uint64_t>(status), size};
+        std::vector<unsigned char> bytes(sizeof header + size);
+        std::memcpy(bytes.data(), header, sizeof header);
+        if (size > 0) std::memcpy(bytes.data() + sizeof header, data, size);
+        sent = send_or_keep(*sender, bytes);
+        error = errno;
+      } catch (std::bad_alloc const&) {
+        ::shutdown(sender->socket.get(), SHUT_RDWR);  // the sender learns that its message is lost
+      }
       if (auto const channel = sender->channel.lock()) channel->wake_up();  // it listens to this sender again
       if (!sent) return failure<void>(from_errno(error));
       return {};
@@ -472,6 +497,8 @@ ORVA_FLAVOUR_NAMESPACE {
           ::shutdown(sender->socket.get(), SHUT_RDWR);
         std::lock_guard<std::mutex> lock{m_mutex};
         m_receive_channels.erase(channel->id);
+        for (auto const& sender : released)
+          m_live_senders.erase(sender->id);
         for (auto entry = m_pending.begin(); entry != m_pending.end();) {
           if (entry->second->channel.lock() == channel) {
             entry = m_pending.erase(entry);
@@ -480,10 +507,133 @@ ORVA_FLAVOUR_NAMESPACE {
           }
         }
       }
+      std::uint64_t const one = 1;
+      static_cast<void>(::write(channel->closing.get(), &one, sizeof one));  // ends a read that waits
       channel->wake_up();
     }
 
    private:
+    Result<RX_channel> attach(std::string const& name) {
+      auto channel = std::make_shared<Receive_channel>();
+      channel->name = name;
+      channel->path = path_of(name);
+      sockaddr_un address{};
+      if (!fill(address, channel->path)) return failure<RX_channel>(Error::bad_address);  // the folder is too long
+      channel->listener = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      if (!channel->listener) return failure<RX_channel>(from_errno(errno));
+      if (!bind_replacing_stale(channel->listener.get(), address)) return failure<RX_channel>(from_errno(errno));
+      // Whoever may enter the folder may connect, whatever the process's umask.
+      if (::chmod(channel->path.c_str(), 0666) != 0 || ::listen(channel->listener.get(), SOMAXCONN) != 0) {
+        Error const error = from_errno(errno);
+        ::unlink(channel->path.c_str());
+        return failure<RX_channel>(error);
+      }
+      channel->wake = Descriptor{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+      channel->closing = Descriptor{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+      if (!channel->wake || !channel->closing) {
+        Error const error = from_errno(errno);
+        ::unlink(channel->path.c_str());
+        return failure<RX_channel>(error);
+      }
+      {
+        std::lock_guard<std::mutex> lock{m_mutex};
+        channel->id = next_id();
+        m_receive_channels[channel->id] = channel;
+      }
+      return RX_channel{shared_from_this(), std::make_unique<Attach_point>(std::move(channel))};
+    }
+
+    Result<TX_channel> open(std::string const& name) {
+      auto channel = std::make_shared<Send_channel>();
+      sockaddr_un address{};
+      // The one error that the initiator reads as a bad address.
+      if (!fill(address, path_of(name))) return failure<TX_channel>(Error::name_not_permitted);
+      // The connect does not wait: a receiver whose queue of new senders is full (one that
+      // never takes them) fails it with try_again instead of stopping the caller.
+      channel->socket = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+      if (!channel->socket) return failure<TX_channel>(from_errno(errno));
+      int result = 0;
+      do {
+        result = ::connect(channel->socket.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address);
+      } while (result != 0 && errno == EINTR);
+      if (result != 0) return failure<TX_channel>(from_errno(errno));
+      if (!identity_of(channel->socket.get(), channel->receiver)) return failure<TX_channel>(from_errno(errno));
+      int const flags = ::fcntl(channel->socket.get(), F_GETFL);
+      if (flags < 0 || ::fcntl(channel->socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return failure<TX_channel>(from_errno(errno));
+      }
+      if (::send(channel->socket.get(), &introduction_byte, 1, MSG_NOSIGNAL) != 1) {
+        return failure<TX_channel>(from_errno(errno));
+      }
+      std::int32_t id = 0;
+      {
+        std::lock_guard<std::mutex> lock{m_mutex};
+        id = next_id();
+        channel->id = id;
+        m_send_channels[id] = std::move(channel);
+      }
+      return TX_channel{shared_from_this(), id};
+    }
+
+    Result<Received> receive_on(std::shared_ptr<Receive_channel> const& channel, void* buffer, std::size_t size,
+                                common::POSIX_credentials& credentials) {
+      bool backing_off = false;  // the listener waits while the process is out of descriptors
+      for (;;) {
+        if (channel->closed.load()) return failure<Received>(Error::channel_closed);
+        if (auto const pulse = next_pulse(*channel)) {
+          return Received{std::unique_ptr<Pulse>{std::make_unique<Disconnect_pulse>(*pulse)}};
+        }
+        std::vector<std::shared_ptr<Sender>> const idle = idle_senders(*channel);
+        if (auto const next = first_whole(idle)) {
+          if (admitted(*channel, *next)) return deliver(*channel, next, buffer, size, credentials);
+          drop_sender(*channel, next);  // a stranger on a private channel
+          continue;
+        }
+        std::vector<pollfd> fds{{channel->wake.get(), POLLIN, 0},
+                                {backing_off ? -1 : channel->listener.get(), POLLIN, 0}};
+        for (auto const& sender : idle)
+          fds.push_back({sender->socket.get(), static_cast<short>(POLLIN | (has_outgoing(*sender) ? POLLOUT : 0)), 0});
+        if (::poll(fds.data(), fds.size(), backing_off ? backoff_ms : -1) < 0) {
+          if (errno == EINTR) continue;
+          return failure<Received>(from_errno(errno));
+        }
+        backing_off = false;
+        if (fds[0].revents != 0) {
+          std::uint64_t count = 0;
+          static_cast<void>(::read(channel->wake.get(), &count, sizeof count));
+        }
+        if (fds[1].revents != 0) backing_off = !accept_sender(channel);
+        for (std::size_t i = 0; i < idle.size(); ++i) {
+          short const events = fds[i + 2].revents;
+          Sender& sender = *idle[i];
+          if ((events & POLLOUT) != 0) flush(sender);
+          if ((events & (POLLIN | POLLHUP | POLLERR)) == 0 || sender.incoming.whole()) continue;
+          switch (take_bytes(sender)) {
+            case Arrival::more:
+              break;
+            case Arrival::whole:
+              sender.whole_since = ++channel->wholes;
+              break;
+            case Arrival::stranger:
+              drop_sender(*channel, idle[i]);
+              break;
+            case Arrival::too_long:
+              drop_sender(*channel, idle[i]);
+              if (!admitted(*channel, sender)) break;
+              add_pulse(*channel, sender.id);  // the sender is gone for its receiver too
+              return failure<Received>(Error::message_too_big);
+            case Arrival::ended:
+              drop_sender(*channel, idle[i]);
+              if (channel->closed.load()) return failure<Received>(Error::channel_closed);
+              if (sender.incoming.introduced() && admitted(*channel, sender)) {
+                return Received{std::unique_ptr<Pulse>{std::make_unique<Disconnect_pulse>(sender.id)}};
+              }
+              break;
+          }
+        }
+      }
+    }
+
     std::string path_of(std::string const& name) const {
       std::string readable;
       for (char c : name.substr(0, 32))
@@ -500,15 +650,26 @@ ORVA_FLAVOUR_NAMESPACE {
       return true;
     }
 
-    // A socket file that nobody listens on is left over from an ended process. The probe
-    // sends nothing, so a live channel takes it for no sender at all.
+    // A socket file that nobody listens on is left over from an ended process; anything else
+    // at its path is left alone. The probe sends nothing, so a live channel takes it for no
+    // sender at all, and it does not wait: a file whose queue is full, or that answers in any
+    // way but a refusal, is in use.
     static bool bind_replacing_stale(int fd, sockaddr_un const& address) {
       auto const* generic = reinterpret_cast<sockaddr const*>(&address);
       if (::bind(fd, generic, sizeof address) == 0) return true;
       if (errno != EADDRINUSE) return false;
-      Descriptor probe{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      struct ::stat file {};
+      if (::lstat(address.sun_path, &file) != 0 || !S_ISSOCK(file.st_mode)) {
+        errno = EADDRINUSE;  // not ours to remove
+        return false;
+      }
+      Descriptor probe{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
       if (!probe) return false;
-      if (::connect(probe.get(), generic, sizeof address) == 0 || errno != ECONNREFUSED) {
+      int result = 0;
+      do {
+        result = ::connect(probe.get(), generic, sizeof address);
+      } while (result != 0 && errno == EINTR);
+      if (result == 0 || errno != ECONNREFUSED) {
         errno = EADDRINUSE;
         return false;
       }
@@ -518,23 +679,28 @@ ORVA_FLAVOUR_NAMESPACE {
 
     enum class Arrival { more, whole, too_long, stranger, ended };
 
-    // Reads what `sender` has sent, until its message is whole or nothing more is there.
+    // Reads what `sender` has sent, until its head is whole or nothing more is there. Memory
+    // that cannot be had costs this sender only.
     static Arrival take_bytes(Sender& sender) {
-      for (;;) {
-        auto const [at, room] = sender.incoming.space();
-        ssize_t const got = ::recv(sender.socket.get(), at, room, MSG_DONTWAIT);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Arrival::more;
-        if (got <= 0) return Arrival::ended;
-        bool const introduced = sender.incoming.introduced();
-        switch (sender.incoming.arrived(static_cast<std::size_t>(got))) {
-          case Incoming::Outcome::more:
-            break;
-          case Incoming::Outcome::whole:
-            return Arrival::whole;
-          case Incoming::Outcome::refused:
-            return introduced ? Arrival::too_long : Arrival::stranger;
+      try {
+        for (;;) {
+          auto const [at, room] = sender.incoming.space();
+          ssize_t const got = ::recv(sender.socket.get(), at, room, MSG_DONTWAIT);
+          if (got < 0 && errno == EINTR) continue;
+          if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Arrival::more;
+          if (got <= 0) return Arrival::ended;
+          bool const introduced = sender.incoming.introduced();
+          switch (sender.incoming.arrived(static_cast<std::size_t>(got))) {
+            case Incoming::Outcome::more:
+              break;
+            case Incoming::Outcome::whole:
+              return Arrival::whole;
+            case Incoming::Outcome::refused:
+              return introduced ? Arrival::too_long : Arrival::stranger;
+          }
         }
+      } catch (std::bad_alloc const&) {
+        return Arrival::ended;
       }
     }
 
@@ -547,28 +713,62 @@ ORVA_FLAVOUR_NAMESPACE {
       return first;
     }
 
-    // Hands on `sender`'s whole message and keeps it for reading until the reply; a channel
+    // Hands on `sender`'s message and keeps its head for reading until the reply; a channel
     // closed meanwhile keeps nothing.
     Result<Received> deliver(Receive_channel& channel, std::shared_ptr<Sender> const& sender, void* buffer,
                              std::size_t size, common::POSIX_credentials& credentials) {
-      std::vector<unsigned char> message = sender->incoming.take();
-      std::size_t const length = message.size();
-      std::size_t const count = std::min(size, length);
-      if (buffer != nullptr && count > 0) std::memcpy(buffer, message.data(), count);
+      std::uint64_t const length = sender->incoming.length();
+      std::vector<unsigned char> head = sender->incoming.take();
+      std::size_t const count = std::min(size, head.size());
+      if (buffer != nullptr && count > 0) std::memcpy(buffer, head.data(), count);
       {
         std::lock_guard<std::mutex> senders_lock{channel.mutex};
         if (channel.closed.load()) return failure<Received>(Error::channel_closed);
         std::lock_guard<std::mutex> lock{m_mutex};
-        sender->message = std::move(message);
+        sender->head = std::move(head);
+        sender->length = length;
         m_pending[sender->id] = sender;
       }
       credentials = sender->credentials;
-      return Received{Message{sender->id, length}};
+      return Received{Message{sender->id, static_cast<std::size_t>(length)}};
+    }
+
+    // Asks `sender` for the part [offset, offset + count) of its pending message and reads it
+    // into `into`; waits on this sender only, until the channel closes.
+    static Result<void> pull(Sender& sender, std::uint64_t offset, std::uint64_t count, unsigned char* into) {
+      std::shared_ptr<Receive_channel> const channel = sender.channel.lock();
+      if (!channel) return failure<void>(Error::channel_closed);
+      int const closing = channel->closing.get();
+      std::lock_guard<std::mutex> reading{sender.read_mutex};
+      {
+        std::lock_guard<std::mutex> lock{sender.out_mutex};
+        std::uint64_t const frame[3] = {frame_pull, offset, count};
+        auto const* bytes = reinterpret_cast<unsigned char const*>(frame);
+        sender.outgoing.insert(sender.outgoing.end(), bytes, bytes + sizeof frame);
+        for (;;) {
+          if (!write_some(sender)) return failure<void>(Error::peer_gone);
+          if (sender.outgoing.empty()) break;
+          if (!wait_for(sender.socket.get(), POLLOUT, closing)) return failure<void>(Error::channel_closed);
+        }
+      }
+      while (count > 0) {
+        ssize_t const got = ::recv(sender.socket.get(), into, count, MSG_DONTWAIT);
+        if (got > 0) {
+          into += got;
+          count -= static_cast<std::uint64_t>(got);
+          continue;
+        }
+        if (got == 0) return failure<void>(Error::peer_gone);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return failure<void>(from_errno(errno));
+        if (!wait_for(sender.socket.get(), POLLIN, closing)) return failure<void>(Error::channel_closed);
+      }
+      return {};
     }
 
     // Writes what the socket takes now and keeps the rest for the receiving thread to write;
     // false (errno set) when the sender is gone.
-    static bool send_or_keep(Sender& sender, std::vector<unsigned char> bytes) {
+    static bool send_or_keep(Sender& sender, std::vector<unsigned char> const& bytes) {
       std::lock_guard<std::mutex> lock{sender.out_mutex};
       sender.outgoing.insert(sender.outgoing.end(), bytes.begin(), bytes.end());
       return write_some(sender);
@@ -596,13 +796,47 @@ ORVA_FLAVOUR_NAMESPACE {
       return true;
     }
 
-    std::int32_t next_id() noexcept { return m_next_id++; }
+    // The caller holds m_mutex.
+    std::int32_t next_id() noexcept {
+      return m_ids.draw([this](std::int32_t id) {
+        return m_receive_channels.count(id) != 0 || m_send_channels.count(id) != 0 || m_live_senders.count(id) != 0;
+      });
+    }
 
     template <class Map>
     typename Map::mapped_type find(Map const& map, std::int32_t id) {
       std::lock_guard<std::mutex> lock{m_mutex};
       auto const entry = map.find(id);
       return entry == map.end() ? nullptr : entry->second;
+    }
+
+    // Makes the channel of ours that `name` names the private channel of `peer`, unless it
+    // is one already.
+    void bind(std::string const& name, Identity const& peer) {
+      if (name.empty()) return;
+      std::lock_guard<std::mutex> lock{m_mutex};
+      for (auto const& [id, channel] : m_receive_channels) {
+        if (channel->name == name && !channel->peer) channel->peer = peer;
+      }
+    }
+
+    // A channel that is someone's private one takes only that process's messages.
+    bool admitted(Receive_channel const& channel, Sender const& sender) {
+      std::lock_guard<std::mutex> lock{m_mutex};
+      return !channel.peer || *channel.peer == sender.identity;
+    }
+
+    static void add_pulse(Receive_channel& channel, std::int32_t id) {
+      std::lock_guard<std::mutex> lock{channel.mutex};
+      channel.pulses.push_back(id);
+    }
+
+    static std::optional<std::int32_t> next_pulse(Receive_channel& channel) {
+      std::lock_guard<std::mutex> lock{channel.mutex};
+      if (channel.pulses.empty()) return std::nullopt;
+      std::int32_t const id = channel.pulses.front();
+      channel.pulses.erase(channel.pulses.begin());
+      return id;
     }
 
     std::vector<std::shared_ptr<Sender>> idle_senders(Receive_channel& channel) {
@@ -615,49 +849,75 @@ ORVA_FLAVOUR_NAMESPACE {
       return idle;
     }
 
-    void accept_sender(std::shared_ptr<Receive_channel> const& channel) {
+    // False when the process is out of descriptors or memory, so that the listener waits a
+    // while instead of being asked again at once.
+    bool accept_sender(std::shared_ptr<Receive_channel> const& channel) {
       Descriptor socket{::accept4(channel->listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)};
-      if (!socket) return;
-      ucred peer{};
-      socklen_t length = sizeof peer;
-      if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return;
-      auto sender = std::make_shared<Sender>();
-      sender->socket = std::move(socket);
-      sender->credentials = common::POSIX_credentials{peer.uid, peer.gid};
-      sender->channel = channel;
-      {
+      if (!socket) return errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM;
+      try {
+        auto sender = std::make_shared<Sender>();
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return true;
+        sender->socket = std::move(socket);
+        sender->credentials = common::POSIX_credentials{peer.uid, peer.gid};
+        sender->identity = Identity{peer.pid, peer.uid, peer.gid};
+        sender->channel = channel;
+        std::lock_guard<std::mutex> senders_lock{channel->mutex};
+        if (channel->closed.load()) return true;
         std::lock_guard<std::mutex> lock{m_mutex};
+        if (m_live_senders.size() >= sender_limit) return true;  // it is closed at once
         sender->id = next_id();
+        m_live_senders.insert(sender->id);
+        channel->senders.push_back(sender);
+      } catch (std::bad_alloc const&) {
+        return false;
       }
-      std::lock_guard<std::mutex> lock{channel->mutex};
-      if (channel->closed.load()) return;
-      channel->senders.push_back(std::move(sender));
+      return true;
     }
 
     void drop_sender(Receive_channel& channel, std::shared_ptr<Sender> const& sender) {
-      std::lock_guard<std::mutex> lock{channel.mutex};
+      std::lock_guard<std::mutex> senders_lock{channel.mutex};
       channel.senders.erase(std::remove(channel.senders.begin(), channel.senders.end(), sender), channel.senders.end());
+      std::lock_guard<std::mutex> lock{m_mutex};
+      m_live_senders.erase(sender->id);
     }
 
-    Result<void> transfer(std::int32_t channel_id, std::vector<iovec>& message, std::uint64_t total, void* reply,
-                          std::size_t reply_size) {
+    // Sends the length and head of a message, gives the receiver the parts it pulls, and
+    // takes its reply. A message that names one of our channels, as a handshake request
+    // does, makes that channel the private channel of the receiving process.
+    Result<void> transfer(std::int32_t channel_id, std::vector<iovec> const& message, std::uint64_t total,
+                          std::string const& named, void* reply, std::size_t reply_size) {
       if (total > message_limit) return failure<void>(Error::message_too_big);
       std::shared_ptr<Send_channel> const channel = find(m_send_channels, channel_id);
       if (!channel) return failure<void>(Error::bad_channel_id);
+      bind(named, channel->receiver);
       std::lock_guard<std::mutex> lock{channel->send_mutex};
-      std::vector<iovec> vectors;
-      vectors.reserve(message.size() + 1);
-      vectors.push_back(iovec{&total, sizeof total});
-      for (iovec const& v : message) {
-        if (v.iov_len > 0) vectors.push_back(v);
-      }
       int const fd = channel->socket.get();
-      std::uint64_t header[2] = {};
-      if (!write_all(fd, vectors.data(), vectors.size()) || !read_all(fd, header, sizeof header)) {
+      auto const gone = [&channel] {
         return failure<void>(channel->closed.load() || errno == 0 ? Error::peer_gone : from_errno(errno));
+      };
+      // A receiver out of step (one that answered what was never asked, or asked for what
+      // was never sent) is left for good: no later message takes its bytes for an answer.
+      auto const out_of_step = [fd] {
+        ::shutdown(fd, SHUT_RDWR);
+        return failure<void>(Error::io_error);
+      };
+      char early = 0;
+      if (::recv(fd, &early, 1, MSG_PEEK | MSG_DONTWAIT) > 0) return out_of_step();
+      std::vector<iovec> vectors = slice(message, 0, std::min(total, head_limit));
+      vectors.insert(vectors.begin(), iovec{&total, sizeof total});
+      if (!write_all(fd, vectors.data(), vectors.size())) return gone();
+      std::uint64_t frame[3] = {};  // kind, then offset and count, or status and length
+      for (;;) {
+        if (!read_all(fd, frame, sizeof frame)) return gone();
+        if (frame[0] == frame_reply) break;
+        if (frame[0] != frame_pull || frame[1] > total || frame[2] > total - frame[1]) return out_of_step();
+        std::vector<iovec> part = slice(message, frame[1], frame[2]);
+        if (!write_all(fd, part.data(), part.size())) return gone();
       }
-      std::size_t const kept = std::min<std::size_t>(header[1], reply_size);
-      if ((kept > 0 && !read_all(fd, reply, kept)) || !discard(fd, header[1] - kept)) {
+      std::size_t const kept = std::min<std::uint64_t>(frame[2], reply_size);
+      if ((kept > 0 && !read_all(fd, reply, kept)) || !discard(fd, frame[2] - kept)) {
         return failure<void>(Error::peer_gone);
       }
       return {};
@@ -666,10 +926,11 @@ ORVA_FLAVOUR_NAMESPACE {
     std::string const m_directory;
     std::size_t const m_receive_buffer_size;
     std::mutex m_mutex;
-    std::int32_t m_next_id{1};
+    Channel_ids m_ids;
     std::map<std::int32_t, std::shared_ptr<Receive_channel>> m_receive_channels;
     std::map<std::int32_t, std::shared_ptr<Send_channel>> m_send_channels;
     std::map<std::int32_t, std::shared_ptr<Sender>> m_pending;
+    std::set<std::int32_t> m_live_senders;
   };
   }  // namespace
 

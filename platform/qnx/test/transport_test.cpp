@@ -2,22 +2,35 @@
 // destruction at awkward moments, in one process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <limits>
 #include <random>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "channel_ids.h"
 #include "qnx_test_support.h"
 #include "tovo/core/detail/unique_fd.h"
 
@@ -39,12 +52,19 @@ std::string only_socket_file(std::string const& directory) {
   return found.empty() ? std::string{} : found.front();
 }
 
+// The address of the socket file at `path`.
+sockaddr_un address_of(std::string const& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  EXPECT_LT(path.size(), sizeof address.sun_path) << path;
+  std::memcpy(address.sun_path, path.c_str(), std::min(path.size() + 1, sizeof address.sun_path));
+  return address;
+}
+
 // A peer that speaks to a socket file with bytes of its own choosing.
 Descriptor connect_raw(std::string const& path) {
   Descriptor fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  sockaddr_un const address = address_of(path);
   EXPECT_EQ(::connect(fd.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0) << path;
   return fd;
 }
@@ -135,7 +155,7 @@ TEST_P(QnxTransport, ExchangesMessagesBothWaysWholeAndInOrder) {
   EXPECT_EQ(pair.server.get_uri(), uri);
   // The accepted side knows its peer from the request on; the kernel tells who it is.
   EXPECT_EQ(pair.server.get_peer_credentials().Value(), (common::POSIX_credentials{getuid(), getgid()}));
-  EXPECT_EQ(pair.client.get_peer_credentials().Value(), (common::POSIX_credentials{0, 0}));
+  EXPECT_EQ(pair.client.get_peer_credentials().Error(), Connection_error::receive_failed);  // not known yet
   constexpr int count = 50;
   for (Connection* from : {&pair.client, &pair.server}) {
     Connection& to = from == &pair.client ? pair.server : pair.client;
@@ -326,6 +346,29 @@ TEST_P(QnxTransport, ConnectWithoutServerOrWhileBusyFails) {
   EXPECT_EQ(established->pop().Error(), Initiator_error::out_of_resources);
 }
 
+TEST_P(QnxTransport, DestroyingAnInitiatorEndsAHandshakeThatWaitsForTheServer) {
+  // A server that takes the request and never answers it.
+  auto silent = wrapper->create_rx_channel(uri.string());
+  ASSERT_TRUE(silent.HasValue());
+  auto initiator = std::make_unique<Initiator>(make_initiator());
+  initiator->connect(initiator_callbacks());
+  common::POSIX_credentials credentials;
+  auto const request = silent.Value().receive(
+      nullptr, 0, [](qnxmp::Pulse const&) { return qnxmp::Pulse_action::keep_receiving; }, credentials);
+  ASSERT_TRUE(request.HasValue());
+  std::promise<void> destroyed;
+  std::thread destroyer{[&] {
+    initiator.reset();
+    destroyed.set_value();
+  }};
+  auto done = destroyed.get_future();
+  bool const returned = done.wait_for(std::chrono::seconds{60}) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "the destructor waits for the server";
+  if (!returned) silent.Value().shutdown();  // lets it go
+  destroyer.join();
+  EXPECT_EQ(established->pop().Error(), Initiator_error::unavailable);
+}
+
 TEST_P(QnxTransport, AnyBytesAsAHandshakeAreAnsweredAndTheServerGoesOn) {
   Acceptor acceptor = make_acceptor();
   acceptor.accept(acceptor_callbacks());
@@ -359,7 +402,7 @@ TEST_P(QnxTransport, AnyBytesAsAHandshakeAreAnsweredAndTheServerGoesOn) {
 }
 
 // What a peer that skips the transport writes to a socket file: its introduction byte,
-// then for each message an 8-byte length in the machine's order and the bytes.
+// then for each message an 8-byte length in the machine's order and its first 4096 bytes.
 std::string length_header(std::uint64_t length) { return std::string(reinterpret_cast<char const*>(&length), 8); }
 
 TEST_P(QnxTransport, AnyBytesOnThePublicSocketFileCostOnlyThatPeer) {
@@ -406,9 +449,10 @@ TEST_P(QnxTransport, StalledSenderHoldsUpNobodyElse) {
   EXPECT_TRUE(accepted->pop().HasValue());
   // A stalled one that goes on finishes its message, which the server then answers.
   write_raw(stalled.front().get(), std::string(97, '\0'));
-  std::array<std::uint64_t, 2> reply_header{};  // status, length
-  ASSERT_EQ(::recv(stalled.front().get(), reply_header.data(), sizeof reply_header, MSG_WAITALL), 16);
+  std::array<std::uint64_t, 3> reply_header{};  // kind (0, a reply), status, length
+  ASSERT_EQ(::recv(stalled.front().get(), reply_header.data(), sizeof reply_header, MSG_WAITALL), 24);
   EXPECT_EQ(reply_header[0], 0U);
+  EXPECT_EQ(reply_header[1], 0U);
   EXPECT_FALSE(accepted->pop().HasValue());  // "abc" names no channel to answer on
 }
 
@@ -427,9 +471,7 @@ TEST_P(QnxTransport, APeerNamingAChannelThatTakesNoSendersHoldsUpNobodyElse) {
   }
   ASSERT_FALSE(peer_file.empty());
   Descriptor full{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, peer_file.c_str(), peer_file.size() + 1);
+  sockaddr_un const address = address_of(peer_file);
   ASSERT_EQ(::bind(full.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(full.get(), 0), 0);
   std::vector<Descriptor> queued;
@@ -449,6 +491,448 @@ TEST_P(QnxTransport, APeerNamingAChannelThatTakesNoSendersHoldsUpNobodyElse) {
   EXPECT_TRUE(made.HasValue()) << static_cast<int>(made.Error());
   EXPECT_TRUE(accepted->pop().HasValue());
   full.reset();  // a server that waits on it goes on, so that the acceptor can end
+}
+
+// The socket file that `wrapper` keeps for a channel name; nothing is left attached under it.
+std::string socket_file_of(qnxmp::Qnx_os_wrapper& wrapper, std::string const& directory, std::string const& name) {
+  std::set<std::string> before;
+  for (auto const& entry : std::filesystem::directory_iterator{directory})
+    before.insert(entry.path().string());
+  auto channel = wrapper.create_rx_channel(name);
+  EXPECT_TRUE(channel.HasValue()) << name;
+  for (auto const& entry : std::filesystem::directory_iterator{directory}) {
+    if (before.count(entry.path().string()) == 0) return entry.path().string();
+  }
+  ADD_FAILURE() << "no socket file for " << name;
+  return {};
+}
+
+// A stranger's socket file whose queue of new connections is full and never emptied.
+struct Full_listener {
+  Descriptor listener;
+  std::vector<Descriptor> queued;
+
+  explicit Full_listener(std::string const& path) : listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)} {
+    sockaddr_un const address = address_of(path);
+    EXPECT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0) << path;
+    EXPECT_EQ(::listen(listener.get(), 0), 0);
+    for (;;) {
+      Descriptor fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+      if (::connect(fd.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address) != 0) break;
+      queued.push_back(std::move(fd));
+    }
+    EXPECT_EQ(errno, EAGAIN);
+  }
+};
+
+TEST_P(QnxTransport, PrivateNamesInUseArePassedOver) {
+  // Whoever holds the names that this process draws next: a process of the same id in another
+  // namespace, with a live channel, or a stranger whose socket takes no connections.
+  auto elsewhere = make_qnx_os_wrapper(dir.path());
+  for (bool stranger : {false, true}) {
+    SCOPED_TRACE(stranger ? "a stranger's full socket" : "a live channel elsewhere");
+    qnxmp::Qnxmp_uuid names;
+    std::string const drawn = names.get_qnxmp_process_unique_id(uri.string(), "crx");
+    unsigned long const next = std::stoul(drawn.substr(drawn.rfind('_') + 1)) + 1;
+    std::string const prefix = uri.string() + "_" + std::to_string(getpid()) + "_";
+    std::vector<std::string> const taken{prefix + "crx_" + std::to_string(next),
+                                         prefix + "srx_" + std::to_string(next + 1),
+                                         prefix + "srx_" + std::to_string(next + 2)};
+    std::vector<qnxmp::Qnx_os_wrapper::RX_channel> live;
+    std::vector<std::unique_ptr<Full_listener>> full;
+    for (std::string const& name : taken) {
+      if (stranger) {
+        full.push_back(std::make_unique<Full_listener>(socket_file_of(*elsewhere, dir.path(), name)));
+      } else {
+        live.push_back(elsewhere->create_rx_channel(name).Value());
+      }
+    }
+    {
+      auto pair = establish();
+      auto received = std::make_shared<Mailbox<Received>>();
+      receive_into(pair.client, 64, received);
+      EXPECT_EQ(send_and_wait(pair.server, "mine").Value(), 4U);
+      EXPECT_EQ(text_of(received->pop().Value()), "mine");
+    }
+    executor->drain();
+    while (accepted->size() > 0)
+      EXPECT_FALSE(accepted->pop().HasValue());  // the closed public channel
+    while (server_status->size() > 0)
+      server_status->pop();
+    while (client_status->size() > 0)
+      client_status->pop();
+  }
+}
+
+TEST_P(QnxTransport, ChannelFoldersOfUpTo57BytesServeAndLongerOnesSayTheNameIsTooLong) {
+  uri = common::Uri{"qnxmp:/a/service/of/a/long/name/" + std::to_string(getpid())};  // 32 characters and more
+  for (std::size_t length : {std::size_t{57}, std::size_t{58}}) {
+    std::string folder = dir.path() + "/";
+    ASSERT_LT(folder.size(), length);
+    folder += std::string(length - folder.size(), 'f');
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    Technology other = make_ipc_technology_qnxmp(make_qnx_os_wrapper(folder)).Value();
+    Acceptor acceptor = other.make_ipc_acceptor(context, uri, 0).Value();
+    acceptor.accept(acceptor_callbacks());
+    Initiator initiator = other.make_ipc_initiator(context, uri).Value();
+    initiator.connect(initiator_callbacks());
+    auto const client = established->pop();
+    auto const server = accepted->pop();
+    if (length == 57) {
+      EXPECT_TRUE(client.HasValue());
+      EXPECT_TRUE(server.HasValue());
+      { Acceptor gone{std::move(acceptor)}; }
+      executor->drain();
+      while (accepted->size() > 0)
+        EXPECT_FALSE(accepted->pop().HasValue());  // the closed public channel, if it was listening
+    } else {
+      ASSERT_FALSE(client.HasValue());
+      EXPECT_EQ(client.Error(), Initiator_error::invalid_address);
+      ASSERT_FALSE(server.HasValue());
+      EXPECT_EQ(server.Error(), Acceptor_error::invalid_address);
+    }
+  }
+  executor->drain();
+}
+
+TEST_P(QnxTransport, TheFolderAloneDecidesWhoMayConnect) {
+  mode_t const previous = ::umask(077);
+  std::string const file = socket_file_of(*wrapper, dir.path(), "open");
+  auto channel = wrapper->create_rx_channel("open");
+  ::umask(previous);
+  ASSERT_TRUE(channel.HasValue());
+  struct ::stat status {};
+  ASSERT_EQ(::stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777U, 0666U);
+}
+
+TEST_P(QnxTransport, StrangersNeitherSpeakOnNorEndAPrivateChannel) {
+  Acceptor acceptor = make_acceptor();
+  acceptor.accept(acceptor_callbacks());
+  std::string const public_file = only_socket_file(dir.path());
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  Connection client = established->pop().Value();
+  Connection server = accepted->pop().Value();
+  // A process of the same user that writes to both private socket files and leaves.
+  for (auto const& entry : std::filesystem::directory_iterator{dir.path()}) {
+    if (!entry.is_socket() || entry.path().string() == public_file) continue;
+    std::string const bytes = "Q" + length_header(22) + "INJECTED BY A STRANGER";
+    pid_t const stranger = ::fork();
+    if (stranger == 0) {
+      Descriptor peer{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      sockaddr_un const address = address_of(entry.path().string());
+      bool const wrote =
+          ::connect(peer.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address) == 0 &&
+          ::send(peer.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+      ::_exit(wrote ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(stranger, &status, 0), stranger);
+    ASSERT_EQ(status, 0);
+  }
+  auto received = std::make_shared<Mailbox<Received>>();
+  for (Connection* from : {&client, &server}) {
+    Connection& to = from == &client ? server : client;
+    for (char const* text : {"real", "again"}) {
+      receive_into(to, 64, received);
+      EXPECT_EQ(send_and_wait(*from, text).Value(), std::strlen(text));
+      auto const got = received->pop();
+      ASSERT_TRUE(got.HasValue());
+      EXPECT_EQ(text_of(got.Value()), text);
+    }
+  }
+  EXPECT_TRUE(client.is_connected());
+  EXPECT_TRUE(server.is_connected());
+  executor->drain();
+  EXPECT_EQ(server_status->size() + client_status->size(), 0U);
+}
+
+TEST_P(QnxTransport, AReceiverKeepsOfEachMessageNoMoreThanItsHead) {
+  std::string const file = socket_file_of(*wrapper, dir.path(), "held");
+  auto channel = wrapper->create_rx_channel("held");
+  ASSERT_TRUE(channel.HasValue());
+  struct Stranger {
+    Descriptor socket;
+    std::size_t written{0};
+  };
+  std::vector<Stranger> strangers;
+  std::string const chunk(64U << 10U, 'x');
+  for (int i = 0; i < 8; ++i) {
+    Stranger stranger{connect_raw(file)};
+    write_raw(stranger.socket.get(), "Q" + length_header(16U << 20U));
+    while (stranger.written < (4U << 20U)) {  // as much as the socket takes
+      ssize_t const sent = ::send(stranger.socket.get(), chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent <= 0) break;
+      stranger.written += static_cast<std::size_t>(sent);
+    }
+    strangers.push_back(std::move(stranger));
+  }
+  // A message after theirs: receiving it, the receiver has looked at all they sent.
+  auto tx = wrapper->create_tx_channel("held");
+  ASSERT_TRUE(tx.HasValue());
+  std::thread sender{[&tx] {
+    char reply = 0;
+    EXPECT_TRUE(tx.Value().send("hi", 2, &reply, 1).HasValue());
+  }};
+  auto const keep = [](qnxmp::Pulse const&) { return qnxmp::Pulse_action::keep_receiving; };
+  for (std::size_t heads = 0;; ++heads) {
+    ASSERT_LE(heads, strangers.size());
+    std::array<char, 4096> buffer{};
+    common::POSIX_credentials credentials;
+    auto const message = channel.Value().receive(buffer.data(), buffer.size(), keep, credentials);
+    ASSERT_TRUE(message.HasValue());
+    if (std::get<1>(message.Value()) != 2) continue;  // a stranger's head, never answered
+    char const answer = 0;
+    EXPECT_TRUE(channel.Value().reply(std::get<0>(message.Value()), 0, &answer, 1).HasValue());
+    break;
+  }
+  sender.join();
+  for (Stranger const& stranger : strangers) {
+    int unread = 0;
+    ASSERT_EQ(::ioctl(stranger.socket.get(), SIOCOUTQ, &unread), 0);
+    auto const taken = static_cast<std::int64_t>(stranger.written) - unread;
+    EXPECT_LE(taken, 4096) << stranger.written << " written, " << unread << " unread";
+  }
+}
+
+TEST_P(QnxTransport, ASenderDroppedForItsLengthIsGoneForItsReceiverToo) {
+  std::string const file = socket_file_of(*wrapper, dir.path(), "private");
+  auto channel = wrapper->create_rx_channel("private");
+  ASSERT_TRUE(channel.HasValue());
+  Descriptor peer = connect_raw(file);
+  write_raw(peer.get(), "Q" + length_header((16U << 20U) + 1));
+  std::vector<std::uint8_t> pulses;
+  auto const note = [&pulses](qnxmp::Pulse const& pulse) {
+    pulses.push_back(pulse.get_kind());
+    return qnxmp::Pulse_action::stop_receiving;
+  };
+  common::POSIX_credentials credentials;
+  EXPECT_EQ(channel.Value().receive(nullptr, 0, note, credentials).Error(),
+            qnxmp::Qnx_os_wrapper_error::message_too_big);
+  EXPECT_EQ(channel.Value().receive(nullptr, 0, note, credentials).Error(),
+            qnxmp::Qnx_os_wrapper_error::receive_ended_by_pulse);
+  EXPECT_EQ(pulses, std::vector<std::uint8_t>{qnxmp::Pulse::disconnect_kind});
+  EXPECT_TRUE(closed_by_peer(peer.get()));
+}
+
+TEST_P(QnxTransport, AChannelReplacesOnlyALeftOverSocketFile) {
+  struct Case {
+    char const* what;
+    std::function<void(std::string const&)> make;
+  };
+  for (Case const& c : std::vector<Case>{
+           {"file", [](std::string const& path) { std::ofstream{path} << "kept"; }},
+           {"fifo", [](std::string const& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+           {"folder", [](std::string const& path) { std::filesystem::create_directory(path); }},
+           {"dangling link", [](std::string const& path) { std::filesystem::create_symlink(path + ".none", path); }},
+       }) {
+    std::string const name = std::string{"taken by a "} + c.what;
+    std::string const path = socket_file_of(*wrapper, dir.path(), name);
+    c.make(path);
+    auto const channel = wrapper->create_rx_channel(name);
+    EXPECT_FALSE(channel.HasValue()) << c.what;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << c.what;
+    EXPECT_FALSE(std::filesystem::is_socket(std::filesystem::symlink_status(path))) << c.what;
+  }
+}
+
+TEST_P(QnxTransport, AReceiverThatAnswersTwiceGivesNoLaterSendAStaleAnswer) {
+  std::string const file = socket_file_of(*wrapper, dir.path(), "twice");
+  Descriptor listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  sockaddr_un const address = address_of(file);
+  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener.get(), 1), 0);
+  auto const answer = [](char byte) {
+    std::uint64_t const frame[3] = {0, 0, 1};  // a reply: status 0, one byte
+    return std::string(reinterpret_cast<char const*>(frame), sizeof frame) + byte;
+  };
+  std::thread receiver{[&listener, &answer] {
+    Descriptor peer{::accept(listener.get(), nullptr, nullptr)};
+    std::array<char, 10> request{};  // the introduction, then a length and a one-byte head
+    if (::recv(peer.get(), request.data(), request.size(), MSG_WAITALL) != 10) return;
+    std::string const both = answer('1') + answer('2');  // one write: both are there at once
+    static_cast<void>(::send(peer.get(), both.data(), both.size(), MSG_NOSIGNAL));
+    if (::recv(peer.get(), request.data(), 9, MSG_WAITALL) != 9) return;
+    std::string const third = answer('3');
+    static_cast<void>(::send(peer.get(), third.data(), third.size(), MSG_NOSIGNAL));
+    ::shutdown(peer.get(), SHUT_RDWR);
+  }};
+  auto tx = wrapper->create_tx_channel("twice");
+  ASSERT_TRUE(tx.HasValue());
+  char reply = 0;
+  ASSERT_TRUE(tx.Value().send("a", 1, &reply, 1).HasValue());
+  EXPECT_EQ(reply, '1');
+  reply = 0;
+  auto const second = tx.Value().send("b", 1, &reply, 1);
+  EXPECT_FALSE(second.HasValue()) << "answered " << reply;  // the stream is out of step
+  EXPECT_FALSE(tx.Value().send("c", 1, &reply, 1).HasValue());
+  tx.Value().shutdown();
+  receiver.join();
+}
+
+// Takes every block that the allocator can still give, down to the smallest, and gives them
+// back when destroyed.
+class Memory_hog {
+ public:
+  Memory_hog() {
+    for (std::size_t size = 1U << 20U; size >= sizeof(void*); size /= 4) {
+      while (void* block = std::malloc(size)) {
+        *static_cast<void**>(block) = m_blocks;
+        m_blocks = block;
+      }
+    }
+  }
+  Memory_hog(Memory_hog const&) = delete;
+  Memory_hog& operator=(Memory_hog const&) = delete;
+  ~Memory_hog() {
+    while (m_blocks != nullptr) {
+      void* const next = *static_cast<void**>(m_blocks);
+      std::free(m_blocks);
+      m_blocks = next;
+    }
+  }
+
+ private:
+  void* m_blocks{nullptr};
+};
+
+std::size_t virtual_size() {
+  std::size_t pages = 0;
+  std::ifstream{"/proc/self/statm"} >> pages;
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Run in a child process: 0 when, with no memory left, every call on a message that waits
+// for its reply fails with out_of_memory and the wrapper serves again once memory is back;
+// otherwise the number of the first step that went wrong.
+int out_of_memory_outcome(std::string const& directory) {
+  auto const wrapper = make_qnx_os_wrapper(directory);
+  std::string const name(200, 'n');         // longer than any block that a call frees on its way
+  std::string const other = name + " too";  // made now: the test itself needs no memory later
+  auto rx = wrapper->create_rx_channel(name);
+  auto tx = wrapper->create_tx_channel(name);
+  if (!rx.HasValue() || !tx.HasValue()) return 1;
+  std::string const message(8192, 'm');  // more than the receiver keeps: reading pulls the rest
+  std::thread sender{[&tx, &message] {
+    char reply = 0;
+    static_cast<void>(tx.Value().send(message.data(), message.size(), &reply, 1));
+  }};
+  auto const keep = [](qnxmp::Pulse const&) { return qnxmp::Pulse_action::keep_receiving; };
+  common::POSIX_credentials credentials;
+  std::array<char, 64> head{};
+  auto const received = rx.Value().receive(head.data(), head.size(), keep, credentials);
+  if (!received.HasValue() || std::get<1>(received.Value()) != message.size()) {
+    sender.detach();  // the process ends with this outcome
+    return 2;
+  }
+  std::int32_t const id = std::get<0>(received.Value());
+  std::string whole(message.size(), '\0');
+  rlimit saved{};
+  ::getrlimit(RLIMIT_AS, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = virtual_size() + (16U << 20U);
+  ::setrlimit(RLIMIT_AS, &tight);
+  int outcome = 0;
+  auto const out_of_memory = [](auto const& result) {
+    return !result.HasValue() && result.Error() == qnxmp::Qnx_os_wrapper_error::out_of_memory;
+  };
+  {
+    Memory_hog const hog;
+    if (!out_of_memory(wrapper->create_rx_channel(other))) outcome = 3;
+    if (outcome == 0 && !out_of_memory(wrapper->create_tx_channel(name))) outcome = 4;
+    if (outcome == 0 && !out_of_memory(rx.Value().read(id, whole.data(), whole.size(), 0))) outcome = 5;
+  }
+  auto const read = rx.Value().read(id, whole.data(), whole.size(), 0);
+  if (outcome == 0 && (!read.HasValue() || read.Value() != message.size() || whole != message)) outcome = 6;
+  {
+    Memory_hog const hog;
+    // The answer names a channel: taking that name needs memory of its own.
+    if (outcome == 0 && !out_of_memory(rx.Value().reply(id, 0, name.c_str(), name.size() + 1))) outcome = 7;
+  }
+  ::setrlimit(RLIMIT_AS, &saved);
+  sender.join();
+  if (outcome == 0 && !wrapper->create_rx_channel(other).HasValue()) outcome = 8;
+  return outcome;
+}
+
+TEST_P(QnxTransport, WithoutMemoryACallFailsAndTheWrapperServesOnceMemoryIsBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator stops the process when memory runs out";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
+  EXPECT_EXIT(
+      {
+        int const outcome = out_of_memory_outcome(dir.path());
+        std::filesystem::remove_all(dir.path());  // the child's own folder: exit destroys nothing
+        std::exit(outcome);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(QnxChannelIds, RunFromOneToTheLargestInt32AroundAgainPastHeldOnes) {
+  constexpr std::int32_t largest = std::numeric_limits<std::int32_t>::max();
+  auto const none = [](std::int32_t) { return false; };
+  struct Case {
+    std::uint32_t next;
+    std::set<std::int32_t> held;
+    std::vector<std::int32_t> drawn;
+  };
+  for (Case const& c : std::vector<Case>{
+           {0, {}, {1, 2, 3}},
+           {largest - 2, {}, {largest - 1, largest, 1, 2}},
+           {std::numeric_limits<std::uint32_t>::max() - 1, {}, {1, 2, 1, 2}},  // the counter itself wraps
+           {largest - 1, {largest, 1, 2}, {3, 4}},
+       }) {
+    qnxmp::Channel_ids ids{c.next};
+    std::vector<std::int32_t> drawn;
+    for (std::size_t i = 0; i < c.drawn.size(); ++i) {
+      drawn.push_back(c.held.empty() ? ids.draw(none)
+                                     : ids.draw([&c](std::int32_t id) { return c.held.count(id) != 0; }));
+    }
+    EXPECT_EQ(drawn, c.drawn) << "from " << c.next;
+  }
+}
+
+TEST_P(QnxTransport, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
+  Acceptor acceptor = make_acceptor();
+  acceptor.accept(acceptor_callbacks());
+  std::string const file = only_socket_file(dir.path());
+  // One handshake first, so that the server waits in its receive, past every first step that
+  // may want a descriptor of its own (a sanitizer's checks among them).
+  Initiator first = make_initiator();
+  first.connect(initiator_callbacks());
+  auto const first_client = established->pop();
+  ASSERT_TRUE(first_client.HasValue());
+  ASSERT_TRUE(accepted->pop().HasValue());
+  Descriptor peer{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+  rlimit limited = previous;
+  limited.rlim_cur = static_cast<rlim_t>(peer.get()) + 1;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limited), 0);
+  std::vector<Descriptor> filling;  // every descriptor below the limit in use
+  for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
+    filling.emplace_back(fd);
+  sockaddr_un const address = address_of(file);
+  ASSERT_EQ(::connect(peer.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+  auto const processor_time = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds{now.tv_sec} + std::chrono::nanoseconds{now.tv_nsec};
+  };
+  auto const before = processor_time();
+  std::this_thread::sleep_for(std::chrono::milliseconds{500});
+  auto const used = processor_time() - before;
+  filling.clear();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &previous), 0);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(used).count(), 100);
+  // A descriptor free again, the server goes on.
+  Initiator initiator = make_initiator();
+  initiator.connect(initiator_callbacks());
+  auto const made = established->pop();
+  EXPECT_TRUE(made.HasValue()) << static_cast<int>(made.Error());
+  EXPECT_TRUE(accepted->pop().HasValue());
 }
 
 TEST_P(QnxTransport, TwoTechnologiesConnectingToOneServerDrawDistinctChannels) {

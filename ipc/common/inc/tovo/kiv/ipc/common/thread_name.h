@@ -1,7 +1,8 @@
 #pragma once
 /// Names of the threads that the IPC libraries start. A name holds at most 15 characters
-/// (16 bytes with its NUL); longer names and failing system calls are programming errors
-/// and stop the process.
+/// (16 bytes with its NUL); a longer name is a programming error and stops the process. A
+/// thread that the system cannot name (naming another thread needs /proc) runs unnamed, and
+/// its name reads empty.
 
 #include <cstddef>
 #include <string>

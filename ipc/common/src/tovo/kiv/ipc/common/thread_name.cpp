@@ -10,14 +10,13 @@ namespace tovo::kiv::ipc::common {
 
 void set_thread_name(std::thread& thread, std::string const& name) {
   ORVA_EXPECTS(name.size() < max_thread_name_length);
-  int const result = ::pthread_setname_np(thread.native_handle(), name.c_str());
-  ORVA_EXPECTS(result == 0);
+  // Naming another thread goes through /proc; without it the thread runs unnamed.
+  static_cast<void>(::pthread_setname_np(thread.native_handle(), name.c_str()));
 }
 
 std::string get_thread_name(std::thread& thread) {
   std::array<char, max_thread_name_length> name{};
-  int const result = ::pthread_getname_np(thread.native_handle(), name.data(), name.size());
-  ORVA_EXPECTS(result == 0);
+  if (::pthread_getname_np(thread.native_handle(), name.data(), name.size()) != 0) return {};
   return std::string{name.data()};
 }
 

@@ -11,10 +11,11 @@
 /// the connection disconnected for good, shuts both channels down and calls the
 /// status-change callback once with (connected, disconnected).
 ///
-/// An accepted connection starts with the credentials of the request that made it; after
-/// that, and on the initiator's side from the first message, `get_peer_credentials` gives
-/// the sender of the most recently received message. An initiator's connection reports all
-/// zero (root) until its first message arrives: do not take that for the peer's identity.
+/// A connection takes messages from its peer only. An accepted connection knows its peer
+/// from the request that made it; an initiator's learns it from the first message that
+/// arrives, and until then `get_peer_credentials` fails with Connection_error::receive_failed.
+/// A message from any other user or group is refused (the sender's send fails) and never
+/// delivered, and the receive waits on for the peer's.
 ///
 /// All operations may be called from any thread. Do not destroy a connection from inside a
 /// job of its own threads.
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "tovo/core/flavour.h"
 #include "tovo/kiv/ipc/common/final_action.h"
@@ -41,7 +43,8 @@ ORVA_FLAVOUR_NAMESPACE {
     Connection_qnxmp(std::shared_ptr<Qnx_os_wrapper const> wrapper, common::Execution_context context,
                      std::shared_ptr<common::Final_action const> technology_tracker, common::Uri uri,
                      Qnx_os_wrapper::RX_channel receive_channel, Qnx_os_wrapper::TX_channel send_channel,
-                     Status_change_callback on_status_change, common::POSIX_credentials peer = {});
+                     Status_change_callback on_status_change,
+                     std::optional<common::POSIX_credentials> peer = std::nullopt);
     Connection_qnxmp(Connection_qnxmp const&) = delete;
     Connection_qnxmp& operator=(Connection_qnxmp const&) = delete;
     /// Shuts the channels down (a waiting receive returns and is answered), lets the
@@ -68,6 +71,8 @@ ORVA_FLAVOUR_NAMESPACE {
     /// `otherwise`, or Connection_error::disconnected when `error` shows the peer gone, which
     /// leaves the connection disconnected.
     Connection_error failure(Qnx_os_wrapper_error error, Connection_error otherwise);
+    /// Whether a message of `sender` comes from the peer; the first one names an unknown peer.
+    bool from_peer(common::POSIX_credentials const& sender);
 
     std::shared_ptr<Qnx_os_wrapper const> m_wrapper;
     common::Execution_context m_context;
@@ -80,7 +85,7 @@ ORVA_FLAVOUR_NAMESPACE {
     common::static_thread_pool m_send_worker{{"QNX:Con:send"}};
     common::static_thread_pool m_receive_worker{{"QNX:Con:receive"}};
     std::int64_t m_reply_status{0};
-    common::POSIX_credentials m_peer_credentials;
+    std::optional<common::POSIX_credentials> m_peer_credentials;  ///< empty until the peer is known
     mutable std::mutex m_peer_mutex;
     std::atomic<bool> m_disconnection_reported{false};
   };

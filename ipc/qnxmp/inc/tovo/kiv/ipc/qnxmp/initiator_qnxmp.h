@@ -12,6 +12,7 @@
 /// callback that delivers a connection: the destructor waits for that callback.
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "tovo/core/flavour.h"
@@ -38,8 +39,8 @@ ORVA_FLAVOUR_NAMESPACE {
                     std::shared_ptr<common::Final_action> technology_tracker, std::shared_ptr<Qnxmp_uuid> names);
     Initiator_qnxmp(Initiator_qnxmp const&) = delete;
     Initiator_qnxmp& operator=(Initiator_qnxmp const&) = delete;
-    /// Waits for a running handshake and delivery; queued connects report
-    /// Initiator_error::unavailable.
+    /// Ends a handshake that waits for the server's answer and waits for a running delivery;
+    /// the handshake and queued connects report Initiator_error::unavailable.
     ~Initiator_qnxmp() override;
 
     void connect(Initiator_callbacks callbacks, common::Queue_config config) override;
@@ -74,6 +75,9 @@ ORVA_FLAVOUR_NAMESPACE {
     std::shared_ptr<tovo::core::Promise<void>> m_tracker_released;
     std::shared_ptr<common::Final_action> m_tracker;
     std::weak_ptr<common::Final_action> const m_weak_tracker{m_tracker};
+    std::mutex m_attempt_mutex;                         ///< guards the two below
+    Qnx_os_wrapper::TX_channel* m_waiting_on{nullptr};  ///< the public channel of a handshake that waits
+    bool m_closing{false};                              ///< the destructor has begun
   };
 
 }  // ORVA_FLAVOUR_NAMESPACE

@@ -8,6 +8,7 @@
 #include "tovo/kiv/ipc/common/thread_name.h"
 #include "tovo/kiv/ipc/qnxmp/connection_qnxmp.h"
 #include "tovo/kiv/ipc/qnxmp/map_error.h"
+#include "tovo/kiv/ipc/qnxmp/private_channel.h"
 #include "tovo/kiv/ipc/qnxmp/tracker.h"
 
 namespace tovo::kiv::ipc::qnxmp {
@@ -153,20 +154,20 @@ ORVA_FLAVOUR_NAMESPACE {
   tovo::core::Result<Connection, Qnx_os_wrapper_error> Acceptor_qnxmp::negotiate_connection(
       Connection_request const& request) {
     using Negotiated = tovo::core::Result<Connection, Qnx_os_wrapper_error>;
-    std::string const name = m_names->get_qnxmp_process_unique_id(m_uri.string(), "srx");
-    auto receive_channel = m_wrapper->create_rx_channel(name);
-    if (!receive_channel) {
+    auto attached = attach_private_channel(*m_wrapper, *m_names, m_uri.string(), "srx");
+    if (!attached) {
       static_cast<void>(
           m_public_channel->reply(request.receive_id, status_refused, m_refusal.c_str(), m_refusal.size() + 1));
-      return Negotiated{receive_channel.Error()};
+      return Negotiated{attached.Error()};
     }
+    auto& [receive_channel, name] = attached.Value();
     auto const replied = m_public_channel->reply(request.receive_id, status_accepted, name.c_str(), name.size() + 1);
     if (!replied) return Negotiated{replied.Error()};
     auto send_channel = m_wrapper->create_tx_channel(request.client_channel_name);
     if (!send_channel) return Negotiated{send_channel.Error()};
-    return Connection{std::make_unique<Connection_qnxmp>(
-        m_wrapper, m_context, m_technology_tracker, m_uri, std::move(receive_channel).Value(),
-        std::move(send_channel).Value(), request.on_status_change, request.credentials)};
+    return Connection{std::make_unique<Connection_qnxmp>(m_wrapper, m_context, m_technology_tracker, m_uri,
+                                                         std::move(receive_channel), std::move(send_channel).Value(),
+                                                         request.on_status_change, request.credentials)};
   }
 
   void Acceptor_qnxmp::finalize_connection_request(Connection connection, std::function<void(Accepted)> on_accepted) {

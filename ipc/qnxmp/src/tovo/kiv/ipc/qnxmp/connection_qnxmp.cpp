@@ -21,7 +21,7 @@ ORVA_FLAVOUR_NAMESPACE {
                                      std::shared_ptr<common::Final_action const> technology_tracker, common::Uri uri,
                                      Qnx_os_wrapper::RX_channel receive_channel,
                                      Qnx_os_wrapper::TX_channel send_channel, Status_change_callback on_status_change,
-                                     common::POSIX_credentials peer)
+                                     std::optional<common::POSIX_credentials> peer)
       : m_wrapper{std::move(wrapper)},
         m_context{std::move(context)},
         m_technology_tracker{std::move(technology_tracker)},
@@ -51,7 +51,15 @@ ORVA_FLAVOUR_NAMESPACE {
 
   tovo::core::Result<common::POSIX_credentials, Connection_error> Connection_qnxmp::get_peer_credentials() const {
     std::lock_guard<std::mutex> lock{m_peer_mutex};
-    return m_peer_credentials;
+    if (!m_peer_credentials)
+      return tovo::core::Result<common::POSIX_credentials, Connection_error>{Connection_error::receive_failed};
+    return *m_peer_credentials;
+  }
+
+  bool Connection_qnxmp::from_peer(common::POSIX_credentials const& sender) {
+    std::lock_guard<std::mutex> lock{m_peer_mutex};
+    if (!m_peer_credentials) m_peer_credentials = sender;
+    return *m_peer_credentials == sender;
   }
 
   void Connection_qnxmp::shutdown() {
@@ -105,16 +113,16 @@ ORVA_FLAVOUR_NAMESPACE {
 
   Buffer_result Connection_qnxmp::receive_internal(std::size_t size) {
     std::vector<unsigned char> scratch(m_wrapper->get_receive_buffer_size(), 0);
-    common::POSIX_credentials sender{};
-    auto const received = m_receive_channel.receive(scratch.empty() ? nullptr : scratch.data(), scratch.size(),
-                                                    create_on_pulse(), sender);
-    if (!received) return Buffer_result{failure(received.Error(), Connection_error::receive_failed)};
-    {
-      std::lock_guard<std::mutex> lock{m_peer_mutex};
-      m_peer_credentials = sender;
+    On_pulse const on_pulse = create_on_pulse();
+    for (;;) {
+      common::POSIX_credentials sender{};
+      auto const received =
+          m_receive_channel.receive(scratch.empty() ? nullptr : scratch.data(), scratch.size(), on_pulse, sender);
+      if (!received) return Buffer_result{failure(received.Error(), Connection_error::receive_failed)};
+      auto const [receive_id, length] = received.Value();
+      if (from_peer(sender)) return read_and_reply(size, receive_id, length);
+      static_cast<void>(m_receive_channel.reply(receive_id, m_reply_status, &reply_refused, 1));  // a stranger's
     }
-    auto const [receive_id, length] = received.Value();
-    return read_and_reply(size, receive_id, length);
   }
 
   Buffer_result Connection_qnxmp::read_and_reply(std::size_t size, std::int32_t receive_id, std::size_t length) {

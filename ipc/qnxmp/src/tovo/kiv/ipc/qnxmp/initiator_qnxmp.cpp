@@ -4,6 +4,7 @@
 #include <array>
 
 #include "tovo/kiv/ipc/qnxmp/connection_qnxmp.h"
+#include "tovo/kiv/ipc/qnxmp/private_channel.h"
 #include "tovo/kiv/ipc/qnxmp/tracker.h"
 
 namespace tovo::kiv::ipc::qnxmp {
@@ -38,6 +39,11 @@ ORVA_FLAVOUR_NAMESPACE {
         m_tracker{make_tracker(m_tracker_released)} {}
 
   Initiator_qnxmp::~Initiator_qnxmp() {
+    {
+      std::lock_guard<std::mutex> lock{m_attempt_mutex};
+      m_closing = true;
+      if (m_waiting_on != nullptr) m_waiting_on->shutdown();  // the handshake's send returns
+    }
     release_and_wait(m_tracker, *m_tracker_released);
     m_worker.wait();
   }
@@ -66,11 +72,11 @@ ORVA_FLAVOUR_NAMESPACE {
     using Attempt = tovo::core::Result<Connection_attempt, Error>;
     auto public_channel = m_wrapper->create_tx_channel(m_uri.string());
     if (!public_channel) return Attempt{public_channel.Error()};
-    common::Uri private_name{m_names->get_qnxmp_process_unique_id(m_uri.string(), "crx")};
-    auto private_channel = m_wrapper->create_rx_channel(private_name.string());
-    if (!private_channel) return Attempt{private_channel.Error()};
-    return Connection_attempt{std::move(public_channel).Value(), std::move(private_channel).Value(),
-                              std::move(private_name)};
+    auto attached = attach_private_channel(*m_wrapper, *m_names, m_uri.string(), "crx");
+    if (!attached) return Attempt{attached.Error()};
+    auto& [private_channel, private_name] = attached.Value();
+    return Connection_attempt{std::move(public_channel).Value(), std::move(private_channel),
+                              common::Uri{std::move(private_name)}};
   }
 
   bool Initiator_qnxmp::is_connection_accepted(std::string const& reply) const {
@@ -86,9 +92,27 @@ ORVA_FLAVOUR_NAMESPACE {
       return;
     }
     Connection_attempt& a = attempt.Value();
+    {
+      std::lock_guard<std::mutex> lock{m_attempt_mutex};
+      if (m_closing) {
+        call_on_connection_established(callbacks, Initiator_error::unavailable);
+        return;
+      }
+      m_waiting_on = &a.public_channel;
+    }
     std::array<char, reply_size> reply{};
     std::string const request = a.private_name.string();
     auto const sent = a.public_channel.send(request.c_str(), request.size() + 1, reply.data(), reply.size());
+    bool closing = false;
+    {
+      std::lock_guard<std::mutex> lock{m_attempt_mutex};
+      m_waiting_on = nullptr;
+      closing = m_closing;
+    }
+    if (closing) {
+      call_on_connection_established(callbacks, Initiator_error::unavailable);
+      return;
+    }
     if (!sent) {
       handle_error(sent.Error(), callbacks);
       return;

@@ -2,7 +2,8 @@
 /// A stream channel over a connected, non-blocking AF_UNIX socket: send a byte span,
 /// receive up to a number of bytes, learn the peer's identity, and stop a blocked send or
 /// receive from another thread. One thread may send while another receives; any thread may
-/// stop either direction, which then fails with Connection_error::disconnected for good.
+/// stop either direction, which then fails with Connection_error::disconnected for good. A
+/// signal does not end a waiting send or receive; stopping does.
 /// Do not destroy a channel while another thread is inside one of its operations.
 
 #include <cstddef>
@@ -31,9 +32,9 @@ class Channel_base {
   /// What arrived, at most `max_size` bytes; disconnected when the peer closed.
   virtual tovo::core::Result<std::vector<std::uint8_t>, Connection_error> receive(std::size_t max_size) = 0;
   virtual void stop_receive() = 0;
-  /// The owner of the peer's socket file (on the connecting side, the listener's); on an
-  /// accepted channel whose peer bound a path, the peer process's user and group as the
-  /// kernel knows them. Disconnected when the peer has no path or it cannot be read.
+  /// The peer process's user and group as the kernel recorded them at the connect (on the
+  /// connecting side, the listener's), whatever became of the socket files since.
+  /// Disconnected when the peer bound no path (a client seen from the listener's side).
   virtual tovo::core::Result<common::POSIX_credentials, Connection_error> get_peer_credentials() = 0;
 };
 }  // namespace detail

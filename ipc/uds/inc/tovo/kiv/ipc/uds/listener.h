@@ -3,7 +3,7 @@
 /// one at a time, each becoming a channel. With credentials, the file is handed to that
 /// user and group with mode 0660 (it never exists with wider access). The stop function
 /// that `socket` returns ends a waiting `accept`, and every later one, when invoked or
-/// destroyed, from any thread, also after the listener is gone. The socket file is
+/// destroyed, from any thread, also after the listener is gone; a signal does not end it. The socket file is
 /// removed when the listener is destroyed; a failed `socket` leaves none behind. A remainder
 /// that names no socket file (empty, holding a NUL byte, or longer than 107 bytes) gives
 /// Acceptor_error::invalid_address, and the listener stays unbound.

@@ -3,7 +3,8 @@
 /// the socket together with the pipe, the write end stops every present and future wait of
 /// the read end, by writing to the pipe or by being destroyed. Stopping never blocks and
 /// never raises a signal, also when the read end is already gone, and leaves the caller's
-/// signal mask and dispositions as they were. Any thread may stop while another waits.
+/// signal mask and dispositions as they were. Any thread may stop while another waits. A
+/// signal that the waiting thread takes does not end its wait.
 
 #include <memory>
 #include <utility>
@@ -19,7 +20,8 @@ class Socket_event_handler_base {
   enum class Event_flags : int { readable = 0, writable = 1 };
 
   virtual ~Socket_event_handler_base() = default;
-  /// True when the socket is ready (or in error); false once stopped or when poll failed.
+  /// True when the socket is ready (or in error); false once stopped or when poll failed
+  /// (not for a signal, after which it waits on).
   virtual bool check_socket_event(int socket, Event_flags flags) = 0;
   virtual void stop_check_socket_event() = 0;
 };

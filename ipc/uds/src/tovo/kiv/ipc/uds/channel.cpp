@@ -1,7 +1,5 @@
 #include "tovo/kiv/ipc/uds/channel.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "tovo/kiv/ipc/uds/unix_socket_address.h"
@@ -60,6 +58,8 @@ class Channel_impl final : public detail::Channel_base {
 
   void stop_receive() override { m_receive_stop.stop_check_socket_event(); }
 
+  // The kernel's record of the peer, taken when the connection was made: a path can be
+  // replaced by anything after that.
   tovo::core::Result<common::POSIX_credentials, Connection_error> get_peer_credentials() override {
     using Credentials = tovo::core::Result<common::POSIX_credentials, Connection_error>;
     UnixSocketAddress peer;
@@ -68,12 +68,7 @@ class Channel_impl final : public detail::Channel_base {
       return Credentials{Connection_error::disconnected};
     }
     if (length > UnixSocketAddress::length()) return Credentials{Connection_error::invalid_address};
-    struct ::stat file {};
-    if (tovo::osal::posix::stat(peer.get_sun_path().c_str(), &file) != 0) {
-      return Credentials{Connection_error::disconnected};
-    }
-    if (!own_end_named()) return common::POSIX_credentials{file.st_uid, file.st_gid};
-    // The peer chose its path and may have replaced the file since: the kernel knows better.
+    if (peer.get_sun_path().empty()) return Credentials{Connection_error::disconnected};  // a peer of no path
     ucred kernel{};
     socklen_t size = sizeof kernel;
     if (::getsockopt(m_socket, SOL_SOCKET, SO_PEERCRED, &kernel, &size) != 0) {
@@ -83,12 +78,6 @@ class Channel_impl final : public detail::Channel_base {
   }
 
  private:
-  bool own_end_named() const {
-    UnixSocketAddress own;
-    unsigned int length = UnixSocketAddress::length();
-    return tovo::osal::posix::getsockname(m_socket, own.as_sockaddr(), &length) == 0 && !own.get_sun_path().empty();
-  }
-
   int m_socket;
   Socket_event_handler m_receive_wait;
   Socket_event_handler m_receive_stop;

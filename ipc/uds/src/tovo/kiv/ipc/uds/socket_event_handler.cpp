@@ -53,7 +53,12 @@ class Pipe_end final : public detail::Socket_event_handler_base {
     ORVA_EXPECTS(flags == Event_flags::readable || flags == Event_flags::writable);
     short const wanted = flags == Event_flags::readable ? POLLIN : POLLOUT;
     pollfd fd_poll[2] = {{socket, wanted, 0}, {m_self_pipe_file_descriptor, POLLIN, 0}};
-    if (tovo::osal::posix::poll(fd_poll, 2, -1) < 0) return false;
+    // A signal does not end the wait: stopping is what the pipe is for.
+    int ready = 0;
+    do {
+      ready = tovo::osal::posix::poll(fd_poll, 2, -1);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) return false;
     if (fd_poll[1].revents != 0) return false;  // the byte stays: every later wait ends too
     return fd_poll[0].revents != 0;
   }

@@ -3,17 +3,35 @@
 /// to the QNX technology.
 ///
 /// Named channels are socket files in `channel_directory`, which every process that shall
-/// meet must name alike; the directory's permissions decide who may attach and connect.
+/// meet must name alike; the directory's permissions decide who may attach and connect. Its
+/// path may hold at most 57 bytes (a socket file's path holds at most 107, and the file of a
+/// channel name of 32 characters or more takes 50): under a longer one, attaching such a
+/// name fails with `bad_address` and opening it with `name_not_permitted`, which the acceptor
+/// and the initiator report as an invalid address.
 /// Messages of up to 16 MiB travel whole; a send of a longer one fails with
 /// `message_too_big` and sends nothing. A send blocks until the receiver replies; opening a
-/// channel never waits, and fails with `try_again` while the receiver takes no new senders. A
-/// receiver never waits on one sender: a message is handed on once it has arrived whole, a
-/// sender that announces more than 16 MiB gets its connection closed (the receive that meets
-/// it fails with `message_too_big`), and a peer that does not speak this framing is dropped.
+/// channel, or attaching a name in use, never waits: opening fails with `try_again` while the
+/// receiver takes no new senders, and a name held by a live channel or by a stranger's socket
+/// gives `name_in_use`.
+///
+/// A receiver never waits on one sender: a message is handed on once its first 4096 bytes
+/// (all of a shorter one) have arrived; the receive's buffer gets at most those, and `read`
+/// fetches the rest from the sender as it is asked for, waiting on that sender alone until
+/// the channel closes. So a receiver keeps no more than 4096 bytes of any message, and takes
+/// at most 4096 senders at once over all its channels. A sender that announces more than
+/// 16 MiB gets its connection closed (the receive that meets it fails with
+/// `message_too_big`, the next one gets its disconnect pulse), and a peer that does not speak
+/// this framing is dropped. Memory that cannot be had costs the one sender or operation.
+///
 /// A receiver learns each sender's user and group from the kernel, and gets a disconnect
 /// pulse (kind 1, the sender's id) when a sender closes its connection or its process ends.
-/// Closing a channel wakes a receive or send blocked on it. One thread at a time may receive
-/// on a channel; every other operation may be called from any thread.
+/// A channel that a handshake names (the text of an accepting reply, or of a request that
+/// this wrapper sends) becomes the private channel of the peer process: it takes
+/// messages only from that process, and another's messages, and its leaving, never reach
+/// the receiver. Closing a channel wakes a receive, read or send blocked on it. While the
+/// process is out of descriptors, a receiver asks for new senders ten times a second, not
+/// more. One thread at a time may receive on a channel; every other operation may be called
+/// from any thread.
 
 #include <cstddef>
 #include <memory>
