@@ -90,12 +90,12 @@ TEST(LoggingProcess, ExitsWithoutWordsOfAContextThatNothingLoggedOn) {
 }
 
 TEST(LoggingProcess, WritesEveryArgumentTypeThatAnotherReaderDecodes) {
-  if (std::system("command -v dlt-convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "dlt-convert is not installed";
   Temp_dir dir;
   auto const run = run_probe(dir, "types " + dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   std::string const converted = dir.file("converted");
-  ASSERT_EQ(std::system(("dlt-convert -a " + dir.file("APP1.dlt") + " >" + converted + " 2>&1").c_str()), 0);
+  ASSERT_EQ(
+      std::system((std::string{DLT_CONVERT} + " -a " + dir.file("APP1.dlt") + " >" + converted + " 2>&1").c_str()), 0);
   std::string const text = read_text(converted);
   EXPECT_NE(text.find("ECU1 APP1 TYPE log info V 20 [1 8 16 32 64 -8 -16 -32 -64 1.5 2.25 text view de'ad 0xab 0xabcd "
                       "0x00001234 0x0000000000000042 0b0000 0101 0b0000 0000 0000 0110]"),
