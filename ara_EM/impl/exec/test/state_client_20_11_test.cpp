@@ -156,6 +156,7 @@ TEST_F(State_client, ExitsAtOnceWhileARequestWaitsForItsAnswer) {
         auto queued = client.GetFunctionGroups();
         auto behind = client.GetFunctionGroupStates("MachineFG");
         em_test::read_message(peer.get());  // the worker is inside the first exchange now
+        dir.remove();                       // the child's own folder: it ends without destructors
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
@@ -196,7 +197,13 @@ int worker_start_failure_outcome(em_test::Fd const& listener) {
 TEST_F(State_client, ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain) {
   em_test::Fd listener = listen("state_client.0.sock");
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
-  EXPECT_EXIT(std::exit(worker_start_failure_outcome(listener)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        int const outcome = worker_start_failure_outcome(listener);
+        dir.remove();  // the child's own folder: it ends without destructors
+        std::exit(outcome);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 /// Run in a child process: a change that the manager reports in progress only while the
@@ -222,7 +229,13 @@ int in_progress_during_exit_outcome(em_test::Fd const& listener) {
 TEST_F(State_client, AChangeInProgressWhileTheProcessExitsIsDropped) {
   em_test::Fd listener = listen("state_client.0.sock");
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a child of its own, whatever ran before
-  EXPECT_EXIT(std::exit(in_progress_during_exit_outcome(listener)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        int const outcome = in_progress_during_exit_outcome(listener);
+        dir.remove();  // the child's own folder: it ends without destructors
+        std::exit(outcome);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(State_client, PollsAChangeInProgressUntilItIsDone) {
