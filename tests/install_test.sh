@@ -50,6 +50,11 @@ keeps_double() { readelf -d "$1/consumer_keeps_double" | grep -o "lib$2\.so[.0-9
 # A googletest of the version that the .pc files say, and folders that they name exist.
 pkg_config() { PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name orva-gtest.pc -print -quit)") pkg-config "$@"; }
 run pkg_config --exists 'orva-gtest >= 1.12' 'orva-gmock_main >= 1.12'
+# A link that a library keeps for itself (KEPT:) reaches no user's link line.
+if pkg_config --libs orva-kiv-ipc-qnxmp-20-11 | grep -q -- -ltovo_core-19-03; then
+  echo "install test: orva-kiv-ipc-qnxmp-20-11.pc hands its own kept link to the user" >&2
+  exit 1
+fi
 
 echo "== pkg-config"
 pcdir=$(dirname "$(find "$prefix" -name 'orva-core-20-11.pc' -print -quit)")
