@@ -44,7 +44,8 @@ foreach(_orva_dir LIBDIR INCLUDEDIR)
 endforeach()
 
 # The run's own temporary folder, which every test gets as TMPDIR; the suite fails when a
-# test leaves anything in it (orva_tests_share_tmpdir).
+# test leaves anything in it (tmpdir.TestsLeaveNothingBehind). Its name holds a blank, as a user's
+# folders may: every run tries each path that a test hands to a shell or to pkg-config.
 string(MD5 _orva_build_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_orva_build_hash}" 0 10 _orva_build_hash)
 if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
@@ -52,7 +53,7 @@ if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
 else()
   set(_orva_tmp_base /tmp)
 endif()
-set(ORVA_TEST_TMPDIR "${_orva_tmp_base}/orva-ctest-${_orva_build_hash}" CACHE PATH
+set(ORVA_TEST_TMPDIR "${_orva_tmp_base}/orva ctest-${_orva_build_hash}" CACHE PATH
     "The temporary folder of a test run: made empty before it, checked empty after it")
 
 # "19-03" -> 1903, the value of the flavour macro.

@@ -60,15 +60,21 @@ echo "== pkg-config"
 pcdir=$(dirname "$(find "$prefix" -name 'orva-core-20-11.pc' -print -quit)")
 export PKG_CONFIG_PATH=$pcdir PKG_CONFIG_LIBDIR=$pcdir
 mkdir -p "$work/pc-build"
+# pc_words MODULE...: the flags of the modules in the array `words`, read as a shell reads
+# them: a prefix with blanks comes escaped.
+words=()
+pc_words() { local out; out=$(pkg-config --cflags --libs "$@") && eval "words=($out)"; }
 for flavour in 20-11 19-03; do
-  # shellcheck disable=SC2046,SC2086  # pkg-config prints words; the flags are words
+  pc_words "orva-core-$flavour" tovo_osal
+  # shellcheck disable=SC2086  # the flags are words
   run "$cxx" -std=c++17 $cxxflags "$consumer/consumer.cpp" -o "$work/pc-build/consumer_$flavour" \
-    $(pkg-config --cflags --libs "orva-core-$flavour" tovo_osal) $ldflags
+    "${words[@]}" $ldflags
   run "${emulator[@]}" "$work/pc-build/consumer_$flavour"
 done
-# shellcheck disable=SC2046,SC2086
+pc_words orva-core-20-11 orva-gmock_main
+# shellcheck disable=SC2086
 run "$cxx" -std=c++17 $cxxflags "$consumer/consumer_test.cpp" -o "$work/pc-build/consumer_gtest" \
-  $(pkg-config --cflags --libs orva-core-20-11 orva-gmock_main) $ldflags
+  "${words[@]}" $ldflags
 run "${emulator[@]}" "$work/pc-build/consumer_gtest"
 
 echo "== the example application of the guides"
