@@ -5,13 +5,19 @@
 #                         DIR; removes DIR either way
 set -euo pipefail
 mode=$1 dir=$2
+# A failed test may leave a folder without read or write access (a mode change it did not
+# undo), which an ordinary user can neither list nor empty as it stands. Links are not
+# followed.
+opened() { [[ ! -d $1 || -L $1 ]] || chmod -R u+rwx -- "$1" 2>/dev/null || true; }
 case $mode in
   setup)
+    opened "$dir"
     rm -rf -- "$dir"
     mkdir -m 700 -- "$dir"
     ;;
   check)
     [[ -d $dir ]] || { echo "tmpdir: $dir is gone: a test removed the run's own temporary folder" >&2; exit 1; }
+    opened "$dir"
     left=$(cd "$dir" && find . -mindepth 1 | sort)
     rm -rf -- "$dir"
     if [[ -n $left ]]; then
