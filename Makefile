@@ -1,4 +1,5 @@
-# A thin layer over CMakePresets.json. Each target first installs what it needs.
+# A thin layer over CMakePresets.json. Each target first installs what it needs. Every path
+# that it hands on is quoted: PREFIX may hold blanks.
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
 # ccache hits across clones: paths inside the tree are hashed relative to it.
@@ -90,7 +91,7 @@ install:
 	@$(DEPS) build
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
-	cmake --install build/release --prefix $(PREFIX)
+	cmake --install build/release --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build

@@ -20,9 +20,41 @@ target_compile_options(orva_warnings INTERFACE
   -Woverloaded-virtual -Wimplicit-fallthrough -Wformat=2 -Wundef -Wmissing-declarations
   $<$<BOOL:${ORVA_WERROR}>:-Werror>)
 
-# The link feature of orva_library's KEPT: links.
+# The link feature of orva_library's KEPT: links, and of the installed always-loaded
+# libraries (orvaConfig.cmake defines it again for the user's project).
 set(CMAKE_LINK_LIBRARY_USING_ORVA_KEPT "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
 set(CMAKE_LINK_LIBRARY_USING_ORVA_KEPT_SUPPORTED TRUE)
+
+# The folders that a .pc file names. Relative install folders are reached back from the .pc
+# file's own folder, however deep the library folder is (lib/x86_64-linux-gnu), so that the
+# installed tree may move; an absolute one stays as it is.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(ORVA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH _orva_back "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" _orva_back "${_orva_back}")
+  set(ORVA_PC_PREFIX "\${pcfiledir}/${_orva_back}")
+endif()
+foreach(_orva_dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${_orva_dir}}")
+    set(ORVA_PC_${_orva_dir} "${CMAKE_INSTALL_${_orva_dir}}")
+  else()
+    set(ORVA_PC_${_orva_dir} "\${prefix}/${CMAKE_INSTALL_${_orva_dir}}")
+  endif()
+endforeach()
+
+# The run's own temporary folder, which every test gets as TMPDIR; the suite fails when a
+# test leaves anything in it (tmpdir.TestsLeaveNothingBehind). Its name holds a blank, as a user's
+# folders may: every run tries each path that a test hands to a shell or to pkg-config.
+string(MD5 _orva_build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${_orva_build_hash}" 0 10 _orva_build_hash)
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(_orva_tmp_base "$ENV{TMPDIR}")
+else()
+  set(_orva_tmp_base /tmp)
+endif()
+set(ORVA_TEST_TMPDIR "${_orva_tmp_base}/orva ctest-${_orva_build_hash}" CACHE PATH
+    "The temporary folder of a test run: made empty before it, checked empty after it")
 
 # "19-03" -> 1903, the value of the flavour macro.
 function(_orva_flavour_number flavour out)
@@ -65,6 +97,21 @@ function(_orva_resolve_link item flavour out pc_out replaceable_out)
   set(${replaceable_out} ${replaceable} PARENT_SCOPE)
 endfunction()
 
+# A library that works by being loaded: users keep it under --as-needed, and only it. In this
+# tree its users link in --no-as-needed mode. The installed package names, as orva::<target>,
+# a target that links the library itself through ORVA_KEPT, which switches the mode for that
+# one item and restores the user's own after it.
+function(_orva_always_loaded target component)
+  target_link_options(${target} INTERFACE $<BUILD_INTERFACE:LINKER:--no-as-needed>)
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${target}-library)
+  add_library(${target}-kept INTERFACE)
+  set_target_properties(${target}-kept PROPERTIES EXPORT_NAME ${target})
+  # The export keeps a name inside $<LINK_LIBRARY> as it stands: the installed one is given.
+  target_link_libraries(${target}-kept INTERFACE
+    "$<LINK_LIBRARY:ORVA_KEPT,$<BUILD_INTERFACE:${target}>$<INSTALL_INTERFACE:orva::${target}-library>>")
+  install(TARGETS ${target}-kept EXPORT orva-${component}-targets COMPONENT ${component})
+endfunction()
+
 # orva_library(<name>
 #   [FLAVOURS 19-03 20-11]      one library per flavour, named <name>-<flavour>
 #   [SOVERSION <n>]              default 2
@@ -74,7 +121,8 @@ endfunction()
 #                                to it (under --as-needed the linker would drop it)
 #   [FLAVOUR_MACRO <name>]       the macro that carries the flavour, default ORVA_FLAVOUR
 #   [SHARED_SOURCES <dir>...]    folders of code compiled into more than one library
-#   [COMPONENT <name>]           install component, default "libraries"
+#   [COMPONENT <name>]           install component, default "libraries", and "testing"
+#                                for a library that links googletest (it installs with it)
 #   [ALWAYS_LOADED]              the library works by being loaded (a double, an
 #                                interposer, a plug-in): users keep it even under
 #                                --as-needed
@@ -96,6 +144,11 @@ function(orva_library name)
   endif()
   if(NOT arg_COMPONENT)
     set(arg_COMPONENT libraries)
+    foreach(item IN LISTS arg_LINKS arg_LINKS_19-03 arg_LINKS_20-11)
+      if(item MATCHES "^orva_gtest::")
+        set(arg_COMPONENT testing)
+      endif()
+    endforeach()
   endif()
   set(flavours ${arg_FLAVOURS})
   if(NOT flavours)
@@ -143,10 +196,12 @@ function(orva_library name)
     # In the .pc file the mode is switched for this one library, in one word that names
     # the file itself, so that pkg-config can neither split it nor merge it with another
     # library's, and a reader of the file that drops the -L (CMake's) still finds it.
+    # pkgconf escapes no blank in two -Wl words that stand side by side in one file, so
+    # library.pc.in keeps the -L between the run path and this word.
     set(pc_libs "-l${target}")
     if(arg_ALWAYS_LOADED)
-      target_link_options(${target} INTERFACE LINKER:--no-as-needed)
       set(pc_libs "-Wl,--push-state,--no-as-needed,\${libdir}/lib${target}.so,--pop-state")
+      _orva_always_loaded(${target} ${arg_COMPONENT})
     endif()
 
     # A library that a double may replace is linked privately: on the user's link line
@@ -154,6 +209,7 @@ function(orva_library name)
     set(requires "")
     set(requires_private "")
     set(extra_libs "")
+    set(private_libs "")
     foreach(item IN LISTS arg_LINKS arg_LINKS_${flavour})
       set(kept FALSE)
       if(item MATCHES "^KEPT:(.+)$")
@@ -174,10 +230,13 @@ function(orva_library name)
       elseif(resolved)
         target_link_libraries(${target} PUBLIC ${resolved})
       endif()
-      if(pc AND replaceable)
+      # A KEPT link is the library's own: a user's link line never names it.
+      if(pc AND (replaceable OR kept))
         list(APPEND requires_private ${pc})
       elseif(pc)
         list(APPEND requires ${pc})
+      elseif(resolved MATCHES "^\\$<LINK_ONLY:(.*)>$" AND kept)
+        list(APPEND private_libs "-l${CMAKE_MATCH_1}")
       elseif(resolved MATCHES "^\\$<LINK_ONLY:(.*)>$")
         list(APPEND extra_libs "-l${CMAKE_MATCH_1}")
       endif()
@@ -189,6 +248,7 @@ function(orva_library name)
     list(JOIN requires " " requires)
     list(JOIN requires_private " " requires_private)
     list(JOIN extra_libs " " extra_libs)
+    list(JOIN private_libs " " private_libs)
     set(pc_file ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc)
     configure_file(${ORVA_CMAKE_DIR}/library.pc.in ${pc_file} @ONLY)
     install(FILES ${pc_file} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${arg_COMPONENT})
@@ -276,8 +336,17 @@ function(orva_test name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${target}:"
-      PROPERTIES LABELS "${labels}" TIMEOUT ${ORVA_TEST_TIMEOUT})
+      PROPERTIES LABELS "${labels}" TIMEOUT ${ORVA_TEST_TIMEOUT}
+                 ENVIRONMENT "TMPDIR=${ORVA_TEST_TMPDIR}" FIXTURES_REQUIRED orva_tmpdir)
   endforeach()
+endfunction()
+
+# orva_test_in_tmpdir(<test>...): tests of add_test run in the run's own temporary folder,
+# as those of orva_test do; the suite's last test finds it empty or fails, naming what was
+# left.
+function(orva_test_in_tmpdir)
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "TMPDIR=${ORVA_TEST_TMPDIR}")
+  set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED orva_tmpdir)
 endfunction()
 
 # orva_benchmark(<area> SOURCES ... [LINKS ...])

@@ -28,3 +28,8 @@ if(EXISTS /usr/include/asio.hpp)
 elseif(ORVA_TESTS)
   orva_test_package(/usr/include/asio.hpp libasio-dev)
 endif()
+# The reader that the logging tests check their DLT files with: the one on the PATH.
+find_program(ORVA_DLT_CONVERT dlt-convert NO_CMAKE_SYSTEM_PATH)
+if(ORVA_TESTS AND NOT ORVA_DLT_CONVERT)
+  orva_test_package(dlt-convert dlt-tools)
+endif()

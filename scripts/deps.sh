@@ -41,18 +41,25 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 # Another apt run (an unattended upgrade, a second make) may hold the lock: wait for it as
-# apt can, up to ORVA_APT_LOCK_WAIT seconds, then give up with apt's own words.
+# apt can, up to ORVA_APT_LOCK_WAIT seconds in all for both apt calls, then give up with
+# apt's own words.
 lock_wait=${ORVA_APT_LOCK_WAIT:-300}
+if [[ ! $lock_wait =~ ^[0-9]+$ ]]; then
+  echo "deps.sh: ORVA_APT_LOCK_WAIT must be a whole number of seconds, not '$lock_wait'" >&2
+  exit 2
+fi
+deadline=$((SECONDS + 10#$lock_wait))
 apt() {
-  local deadline=$((SECONDS + lock_wait)) said="" errors
+  local said="" errors left
   errors=$(mktemp)
-  while ! "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$errors"; do
+  while left=$((deadline > SECONDS ? deadline - SECONDS : 0)) &&
+    ! "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>"$errors"; do
     if ! grep -qE 'Could not get lock|Unable to acquire the .*lock' "$errors" || ((SECONDS >= deadline)); then
       cat "$errors" >&2
       rm -f "$errors"
       return 1
     fi
-    [[ -n $said ]] || echo "deps.sh: another apt run holds the lock; waiting up to $lock_wait s" >&2
+    [[ -n $said ]] || echo "deps.sh: another apt run holds the lock; waiting up to $left s" >&2
     said=1
     sleep 1
   done

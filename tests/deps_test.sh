@@ -81,7 +81,7 @@ check "nothing missing: nothing is installed" test "$status" -eq 0 -a ! -s "$wor
 
 run 0 "cmake ninja-build g++ ccache pkg-config googletest" 0 - build
 check "root: only the missing package is installed" \
-  eval 'test "$status" -eq 0 && has log "apt-get -o DPkg::Lock::Timeout=30 update -qq" &&
+  eval 'test "$status" -eq 0 && grep -qE "apt-get -o DPkg::Lock::Timeout=(29|30) update -qq" "$work/log" &&
         has log "install -y -qq --no-install-recommends nlohmann-json3-dev" && lacks log "sudo"'
 
 run 1000 "" 0 - test
@@ -103,6 +103,19 @@ run 0 "" 2 - demo
 check "a held lock is waited for, then the install goes on" \
   eval 'test "$status" -eq 0 && has err "another apt run holds the lock" &&
         test "$(grep -c "install -y" "$work/log")" -eq 1 && test "$(grep -c update "$work/log")" -eq 3'
+
+# The update waits two seconds for the lock; the install gets only what is left of the one
+# deadline.
+run 0 "" 2 - demo
+timeouts=$(grep -oE 'Timeout=[0-9]+ (update|install)' "$work/log" | sed -E 's/Timeout=([0-9]+).*/\1/')
+check "update and install share one deadline" \
+  eval '[[ $(head -1 <<<"$timeouts") -ge 29 && $(tail -1 <<<"$timeouts") -le 28 ]]'
+
+for bad in abc 1.5 -3 "2 0"; do
+  LOCK_WAIT=$bad run 0 "" 0 - demo
+  check "a wait of '$bad' is refused with a clear message" \
+    eval 'test "$status" -eq 2 && has err "ORVA_APT_LOCK_WAIT must be a whole number of seconds" && test ! -s "$work/log"'
+done
 
 LOCK_WAIT=0 run 0 "" 5 - demo
 check "a lock held past the wait fails with apt's own words" \

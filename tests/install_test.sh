@@ -25,14 +25,11 @@ run mv "$work/staged" "$work/moved"
 prefix=$work/moved
 
 echo "== find_package(orva)"
-# The toolchain, and the package of the prefix $1: a cross toolchain searches packages only
-# below its sysroot, so the package's folder is named.
+# The toolchain of a cross build; the package is found through CMAKE_PREFIX_PATH all the same.
 package_args() {
-  [[ -n $toolchain ]] || return 0
-  printf '%s\n' "-DCMAKE_TOOLCHAIN_FILE=$toolchain" \
-    "-Dorva_DIR=$(dirname "$(find "$1" -name orvaConfig.cmake -print -quit)")"
+  [[ -z $toolchain ]] || echo "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
 }
-mapfile -t toolchain_args < <(package_args "$prefix")
+mapfile -t toolchain_args < <(package_args)
 configure() {  # configure SOURCE_DIR BUILD_DIR
   run cmake -S "$1" -B "$2" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
@@ -40,23 +37,44 @@ configure() {  # configure SOURCE_DIR BUILD_DIR
 }
 configure "$consumer" "$work/cmake-build"
 run cmake --build "$work/cmake-build"
-for program in consumer_20_11 consumer_19_03 consumer_gtest; do
+for program in consumer_20_11 consumer_19_03 consumer_gtest consumer_keeps_double; do
   run "${emulator[@]}" "$work/cmake-build/$program"
 done
+# keeps_double NEEDED: what --as-needed left of consumer_keeps_double's libraries.
+keeps_double() { readelf -d "$1/consumer_keeps_double" | grep -o "lib$2\.so[.0-9]*" || true; }
+[[ -n $(keeps_double "$work/cmake-build" orva-log-stub-20-11) ]] ||
+  { echo "install test: --as-needed dropped the double" >&2; exit 1; }
+[[ -z $(keeps_double "$work/cmake-build" orva-kiv-ipc-common-20-11) ]] ||
+  { echo "install test: the double's link turned --as-needed off for the libraries after it" >&2; exit 1; }
+
+# A googletest of the version that the .pc files say, and folders that they name exist.
+pkg_config() { PKG_CONFIG_PATH=$(dirname "$(find "$prefix" -name orva-gtest.pc -print -quit)") pkg-config "$@"; }
+run pkg_config --exists 'orva-gtest >= 1.12' 'orva-gmock_main >= 1.12'
+# A link that a library keeps for itself (KEPT:) reaches no user's link line.
+if pkg_config --libs orva-kiv-ipc-qnxmp-20-11 | grep -q -- -ltovo_core-19-03; then
+  echo "install test: orva-kiv-ipc-qnxmp-20-11.pc hands its own kept link to the user" >&2
+  exit 1
+fi
 
 echo "== pkg-config"
 pcdir=$(dirname "$(find "$prefix" -name 'orva-core-20-11.pc' -print -quit)")
 export PKG_CONFIG_PATH=$pcdir PKG_CONFIG_LIBDIR=$pcdir
 mkdir -p "$work/pc-build"
+# pc_words MODULE...: the flags of the modules in the array `words`, read as a shell reads
+# them: a prefix with blanks comes escaped.
+words=()
+pc_words() { local out; out=$(pkg-config --cflags --libs "$@") && eval "words=($out)"; }
 for flavour in 20-11 19-03; do
-  # shellcheck disable=SC2046,SC2086  # pkg-config prints words; the flags are words
+  pc_words "orva-core-$flavour" tovo_osal
+  # shellcheck disable=SC2086  # the flags are words
   run "$cxx" -std=c++17 $cxxflags "$consumer/consumer.cpp" -o "$work/pc-build/consumer_$flavour" \
-    $(pkg-config --cflags --libs "orva-core-$flavour" tovo_osal) $ldflags
+    "${words[@]}" $ldflags
   run "${emulator[@]}" "$work/pc-build/consumer_$flavour"
 done
-# shellcheck disable=SC2046,SC2086
+pc_words orva-core-20-11 orva-gmock_main
+# shellcheck disable=SC2086
 run "$cxx" -std=c++17 $cxxflags "$consumer/consumer_test.cpp" -o "$work/pc-build/consumer_gtest" \
-  $(pkg-config --cflags --libs orva-core-20-11 orva-gmock_main) $ldflags
+  "${words[@]}" $ldflags
 run "${emulator[@]}" "$work/pc-build/consumer_gtest"
 
 echo "== the example application of the guides"
@@ -83,12 +101,15 @@ for said in "hello from heater" "heater reports running" "heater reports termina
 done
 
 echo "== without the stand-ins"
-# A target installs the libraries alone; its own relay and configuration parser, of the
-# same names, take the stand-ins' place. Here copies of the stand-ins play the target's.
-for component in libraries googletest; do
-  run cmake --install "$build" --prefix "$work/target" --component $component >/dev/null
-done
-mapfile -t target_args < <(package_args "$work/target")
+# A target installs the libraries alone, without googletest; its own relay and
+# configuration parser, of the same names, take the stand-ins' place. Here copies of the
+# stand-ins play the target's.
+run cmake --install "$build" --prefix "$work/target" --component libraries >/dev/null
+if find "$work/target" -name 'libg*test*' -o -name 'orva-testing-targets.cmake' | grep -q .; then
+  echo "install test: the libraries component holds googletest or what is built on it" >&2
+  exit 1
+fi
+mapfile -t target_args < <(package_args)
 unset PKG_CONFIG_PATH PKG_CONFIG_LIBDIR
 if cmake -S "$consumer" -B "$work/no-relay" -G Ninja -DCMAKE_PREFIX_PATH="$work/target" \
   -DCMAKE_CXX_COMPILER="$cxx" "${target_args[@]}" >"$work/no-relay.log" 2>&1; then
@@ -107,7 +128,7 @@ run cmake -S "$consumer" -B "$work/target-build" -G Ninja -DCMAKE_PREFIX_PATH="$
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
   "${target_args[@]}" >"$work/target-configure.log" || { cat "$work/target-configure.log"; exit 1; }
 run cmake --build "$work/target-build"
-for program in consumer_20_11 consumer_19_03; do
+for program in consumer_20_11 consumer_19_03 consumer_keeps_double; do
   LD_LIBRARY_PATH=$work/system run "${emulator[@]}" "$work/target-build/$program"
 done
 echo "install test: passed"

@@ -25,17 +25,22 @@ export PKG_CONFIG_PATH=$pc_dir PKG_CONFIG_LIBDIR=$pc_dir
 cxx=${CXX:-c++}
 pc=$tmp/pc
 mkdir "$pc"
+# pc_words FLAG... MODULE...: pkg-config's output in the array `words`, read as a shell reads
+# it: a prefix with blanks comes escaped.
+pc_words() { local out; out=$(pkg-config "$@") && eval "words=($out)"; }
 compile() {  # compile OBJECT SOURCE MODULES...: $source/SOURCE.cpp into $pc/OBJECT.o, with $defines
   local object=$1 name=$2
   shift 2
-  # shellcheck disable=SC2046,SC2086  # pkg-config prints words
-  "$cxx" -std=c++17 $defines -c "$source/$name.cpp" -o "$pc/$object.o" $(pkg-config --cflags "$@")
+  words=()
+  (($# == 0)) || pc_words --cflags "$@"
+  # shellcheck disable=SC2086  # the defines are words
+  "$cxx" -std=c++17 $defines -c "$source/$name.cpp" -o "$pc/$object.o" "${words[@]}"
 }
 link() {  # link OBJECT OUTPUT MODE MODULES...
   local object=$1 output=$2 mode=$3
   shift 3
-  # shellcheck disable=SC2046
-  "$cxx" "$object" -o "$output" "-Wl,$mode" $(pkg-config --libs "$@") -ldl ||
+  pc_words --libs "$@"
+  "$cxx" "$object" -o "$output" "-Wl,$mode" "${words[@]}" -ldl ||
     { echo "linking $output failed: $mode $*" >&2; exit 1; }
 }
 both_ways() {  # both_ways OBJECT RUN... -- FIRST SECOND [MORE...]: links and runs in each order and mode

@@ -1,4 +1,5 @@
 #include "tovo/osal/common.h"
+#include "orva_test/shell_word.h"
 #include "orva_test/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST(ExecutablePath, LongerThanTheFirstBufferComesBackWhole) {
   ASSERT_GT(program.string().size(), 256U);
 
   std::string output;
-  std::string const command = std::string{ORVA_TEST_EMULATOR} + " " + program.string();
+  std::string const command = std::string{ORVA_TEST_EMULATOR} + " " + orva_test::shell_word(program.string());
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char chunk[512];
     while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "orva_test/shell_word.h"
 #include "orva_test/temp_dir.h"
 #include "recorded_failures.h"
 #include "tovo/kiv/usage_gauge/metric_exporter.h"
@@ -180,7 +181,8 @@ std::string run(std::string const& command) {
 }
 
 std::string xpath(std::string const& file, std::string const& expression) {
-  std::string output = run(std::string(XMLLINT) + " --xpath \"" + expression + "\" '" + file + "' 2>&1");
+  std::string output = run(std::string(XMLLINT) + " --xpath " + orva_test::shell_word(expression) + " " +
+                           orva_test::shell_word(file) + " 2>&1");
   if (!output.empty() && output.back() == '\n') output.pop_back();
   return output;
 }
@@ -237,7 +239,7 @@ TEST(UsageGauge, ReportsAreWellFormedWhateverTheNames) {
   ASSERT_FALSE(files.metrics.empty());
   ASSERT_FALSE(files.rss.empty());
   for (std::string const& file : {files.metrics, files.rss}) {
-    EXPECT_EQ(run(std::string(XMLLINT) + " --noout '" + file + "' 2>&1"), "") << file;
+    EXPECT_EQ(run(std::string(XMLLINT) + " --noout " + orva_test::shell_word(file) + " 2>&1"), "") << file;
   }
   std::string const r = "\xEF\xBF\xBD";
   EXPECT_EQ(xpath(files.metrics, "string(/system/metrics/metric[@type='CPUTime']/value[@name='TestSequence'])"),

@@ -24,14 +24,17 @@ class Temp_dir {
     }
     m_path = std::move(pattern);
   }
-  ~Temp_dir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
+  ~Temp_dir() { remove(); }
   Temp_dir(Temp_dir const&) = delete;
   Temp_dir& operator=(Temp_dir const&) = delete;
 
   std::string const& path() const noexcept { return m_path; }
+  /// Removes the folder with all it holds now, as the destructor would. For a process that
+  /// ends without destructors: the child of a death test that ends in `std::exit`.
+  void remove() const noexcept {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
   /// The path of `name` inside the folder.
   std::string file(std::string const& name) const { return m_path + "/" + name; }
   /// Writes `text` as the whole of the file `name`, and gives its path.

@@ -16,11 +16,13 @@
 #include <sstream>
 #include <string>
 
+#include "orva_test/shell_word.h"
 #include "temp_dir.h"
 
 namespace {
 
 using ara::log::test::Temp_dir;
+using orva_test::shell_word;
 
 struct Run {
   int status;
@@ -36,9 +38,10 @@ std::string read_text(std::string const& path) {
 }
 
 Run run_probe(Temp_dir const& dir, std::string const& args, std::string const& env = "") {
-  std::string const command = "cd " + dir.path() + " && env TALV_ORVA_DLT_APP_CONFIG_FILE=" + dir.file("none.json") +
-                              " " + env + " " + ORVA_TEST_EMULATOR + " " + LOG_PROBE + " " + args + " >" +
-                              dir.file("out") + " 2>" + dir.file("err");
+  std::string const command = "cd " + shell_word(dir.path()) +
+                              " && env TALV_ORVA_DLT_APP_CONFIG_FILE=" + shell_word(dir.file("none.json")) + " " + env +
+                              " " + ORVA_TEST_EMULATOR + " " + shell_word(LOG_PROBE) + " " + args + " >" +
+                              shell_word(dir.file("out")) + " 2>" + shell_word(dir.file("err"));
   int const status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read_text(dir.file("out")),
           read_text(dir.file("err"))};
@@ -127,7 +130,7 @@ TEST(LoggingProcess, RenamesTheReservedContextId) {
 
 TEST(LoggingProcess, AFailedStartLeavesNoSinkBehind) {
   Temp_dir dir;
-  auto const run = run_probe(dir, "failed-start " + dir.path());
+  auto const run = run_probe(dir, "failed-start " + shell_word(dir.path()));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "logging: [APP1] unable to log to file. Invalid directory path. \n");
   EXPECT_EQ(count(run.out, "[once]"), 1U) << run.out;
@@ -136,19 +139,21 @@ TEST(LoggingProcess, AFailedStartLeavesNoSinkBehind) {
 
 TEST(LoggingProcess, ExitsWithoutWordsOfAContextThatNothingLoggedOn) {
   Temp_dir dir;
-  auto const run = run_probe(dir, "start-only " + dir.path());
+  auto const run = run_probe(dir, "start-only " + shell_word(dir.path()));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "logging: [APP1] unable to log to file. Invalid directory path. \n");
   EXPECT_EQ(run.out, "");
 }
 
 TEST(LoggingProcess, WritesEveryArgumentTypeThatAnotherReaderDecodes) {
-  if (std::system("command -v dlt-convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "dlt-convert is not installed";
   Temp_dir dir;
-  auto const run = run_probe(dir, "types " + dir.path());
+  auto const run = run_probe(dir, "types " + shell_word(dir.path()));
   ASSERT_EQ(run.status, 0) << run.err;
   std::string const converted = dir.file("converted");
-  ASSERT_EQ(std::system(("dlt-convert -a " + dir.file("APP1.dlt") + " >" + converted + " 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system((shell_word(DLT_CONVERT) + " -a " + shell_word(dir.file("APP1.dlt")) + " >" +
+                         shell_word(converted) + " 2>&1")
+                            .c_str()),
+            0);
   std::string const text = read_text(converted);
   EXPECT_NE(text.find("ECU1 APP1 TYPE log info V 20 [1 8 16 32 64 -8 -16 -32 -64 1.5 2.25 text view de'ad 0xab 0xabcd "
                       "0x00001234 0x0000000000000042 0b0000 0101 0b0000 0000 0000 0110]"),
@@ -162,7 +167,7 @@ TEST(LoggingProcess, WritesEveryArgumentTypeThatAnotherReaderDecodes) {
 TEST(LoggingProcess, KeepsEveryMessageWholeWithEightThreads) {
   Temp_dir dir;
   constexpr int kMessages = 500;
-  auto const run = run_probe(dir, "threads " + dir.path() + " " + std::to_string(kMessages));
+  auto const run = run_probe(dir, "threads " + shell_word(dir.path()) + " " + std::to_string(kMessages));
   ASSERT_EQ(run.status, 0) << run.err;
   std::map<int, int> next;
   std::istringstream lines{run.out};
@@ -319,7 +324,7 @@ TEST(LoggingProcess, ForkedChildrenExitAndLogUnderTheirOwnSession) {
 TEST(LoggingProcess, SurvivesLoggingDuringExitAndKeepsWhatCameBefore) {
   Temp_dir dir;
   for (int round = 0; round < 5; ++round) {
-    auto const run = run_probe(dir, "exit " + dir.path());
+    auto const run = run_probe(dir, "exit " + shell_word(dir.path()));
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::vector<std::uint8_t>> records;
     ASSERT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records));

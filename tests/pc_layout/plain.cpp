@@ -1,0 +1,3 @@
+#include "layout_plain.h"
+
+int layout_plain_answer() { return 42; }
