@@ -1,7 +1,7 @@
 // Holds every built library against tests/link_graph.txt, the links that the delivery
 // promises: its SONAME is lib<name>.so.<version> (the version from tests/soversions.txt,
 // else 2), and the libraries of this tree and googletest that it needs are exactly those
-// of its row.
+// of its row. Also holds the flavour builds of a library apart in their symbols.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@
 
 namespace {
 
+using orva::tests::Elf_definition;
 using orva::tests::Elf_dynamic;
+using orva::tests::read_elf_definitions;
 using orva::tests::read_elf_dynamic;
 
 struct Built_library {
@@ -130,6 +132,52 @@ TEST_F(LinkGraph, EveryRowNamesABuiltLibrary) {
   for (auto const& [name, needs] : rows_) {
     EXPECT_EQ(ours_.count(name), 1U) << "tests/link_graph.txt has a row for " << name
                                      << ", which the build does not make";
+  }
+}
+
+/// "name@version", or the name alone for an unversioned definition.
+std::string versioned_name(Elf_definition const& d) { return d.version.empty() ? d.name : d.name + "@" + d.version; }
+
+/// The definitions of `path` that a reference can bind to, strong or not.
+std::map<std::string, bool> bindable_definitions(std::string const& path) {
+  std::vector<Elf_definition> definitions;
+  std::string error;
+  EXPECT_TRUE(read_elf_definitions(path, definitions, error)) << error;
+  std::map<std::string, bool> strong_by_name;
+  for (auto const& d : definitions)
+    strong_by_name[versioned_name(d)] = d.strong;
+  return strong_by_name;
+}
+
+// In a process with both flavours, a reference binds to the first definition of its name
+// and version in load order. These libraries keep each flavour's callers, their own
+// included, on their own build: every strong definition carries the flavour's version, so
+// none of one flavour can take a reference meant for the other. What they export keeps
+// its name, and a double, which carries no version, still takes any reference; so no
+// shared name is allowed.
+TEST_F(LinkGraph, FlavourBuildsOfOneLibraryShareNoStrongDefinition) {
+  struct Pair {
+    std::string library;
+    std::string version_prefix;
+    std::string exported_object;  // stays exported, under the flavour's version
+  };
+  for (auto const& pair : {Pair{"orva-log", "ORVA_LOG_", "_ZN3ara3log3sysE"},
+                           Pair{"orva_em_common", "ORVA_EM_COMMON_", "_ZN3ara4exec8g_loggerE"}}) {
+    std::map<std::string, std::map<std::string, bool>> definitions;
+    for (auto const& l : libraries_) {
+      for (std::string const flavour : {"19-03", "20-11"}) {
+        if (l.name == pair.library + "-" + flavour) definitions[flavour] = bindable_definitions(l.path);
+      }
+    }
+    ASSERT_EQ(definitions.size(), 2U) << "the build makes no pair of flavours of " << pair.library;
+    EXPECT_EQ(definitions["19-03"].count(pair.exported_object + "@" + pair.version_prefix + "19_03"), 1U);
+    EXPECT_EQ(definitions["20-11"].count(pair.exported_object + "@" + pair.version_prefix + "20_11"), 1U);
+    std::set<std::string> shared;
+    for (auto const& [name, strong] : definitions["19-03"]) {
+      auto const other = definitions["20-11"].find(name);
+      if (other != definitions["20-11"].end() && (strong || other->second)) shared.insert(name);
+    }
+    EXPECT_TRUE(shared.empty()) << "both flavours of " << pair.library << " define: " << joined(shared);
   }
 }
 
