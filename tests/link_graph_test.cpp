@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "elf_dynamic.h"
@@ -150,34 +152,83 @@ std::map<std::string, bool> bindable_definitions(std::string const& path) {
 }
 
 // In a process with both flavours, a reference binds to the first definition of its name
-// and version in load order. These libraries keep each flavour's callers, their own
-// included, on their own build: every strong definition carries the flavour's version, so
-// none of one flavour can take a reference meant for the other. What they export keeps
-// its name, and a double, which carries no version, still takes any reference; so no
-// shared name is allowed.
-TEST_F(LinkGraph, FlavourBuildsOfOneLibraryShareNoStrongDefinition) {
-  struct Pair {
-    std::string library;
-    std::string version_prefix;
-    std::string exported_object;  // stays exported, under the flavour's version
+// and version in load order. Every library built in both flavours keeps each flavour's
+// callers, its own included, on its own build: every strong definition carries the
+// flavour's version, so none of one flavour can take a reference meant for the other.
+// What they export keeps its name. The doubles must stay unversioned to take any reference
+// when loaded first, so the names that their two flavours both define bind to whichever
+// flavour came first; each is listed below with why that is harmless.
+TEST_F(LinkGraph, NoTwoFlavourBuildsOfALibraryShareAStrongDefinition) {
+  std::map<std::string, std::set<std::string>> const allowed{
+      // One source for both flavours over types outside the flavour namespace: either build
+      // gives the same text, and one stream counter for both still hands out ids that no
+      // two streams share.
+      {"orva-log-stub",
+       {"_Z16LogLevelToStringB5cxx11N3ara3log8LogLevelE", "_Z17TraceTypeToStringB5cxx11N3ara3log9TraceTypeE",
+        "_ZN3ara3log4stub14next_stream_idEv"}},
+      // One source for both flavours over a stream type outside the flavour namespace, so of
+      // one layout in both: either build does the same on the caller's object.
+      {"orva-kiv-config-loader-stub",
+       {"_ZN4tovo3kiv13configuration13Config_streamC1ENS1_15Config_metadataE",
+        "_ZN4tovo3kiv13configuration13Config_streamC2ENS1_15Config_metadataE",
+        "_ZN4tovo3kiv13configuration13Config_streamC1ESt10shared_ptrISiE",
+        "_ZN4tovo3kiv13configuration13Config_streamC2ESt10shared_ptrISiE",
+        "_ZNK4tovo3kiv13configuration13Config_stream10get_streamEv",
+        "_ZN4tovo3kiv13configuration4stub18Config_stream_stubC1ERKNSt7__cxx1112basic_stringIcSt11char_"
+        "traitsIcESaIcEEE",
+        "_ZN4tovo3kiv13configuration4stub18Config_stream_stubC2ERKNSt7__cxx1112basic_stringIcSt11char_"
+        "traitsIcESaIcEEE"}},
   };
-  for (auto const& pair : {Pair{"orva-log", "ORVA_LOG_", "_ZN3ara3log3sysE"},
-                           Pair{"orva_em_common", "ORVA_EM_COMMON_", "_ZN3ara4exec8g_loggerE"}}) {
-    std::map<std::string, std::map<std::string, bool>> definitions;
-    for (auto const& l : libraries_) {
-      for (std::string const flavour : {"19-03", "20-11"}) {
-        if (l.name == pair.library + "-" + flavour) definitions[flavour] = bindable_definitions(l.path);
-      }
+
+  // The library names, without flavour, of every pair of flavour builds.
+  std::map<std::string, std::map<std::string, std::string>> paths;
+  for (auto const& l : libraries_) {
+    for (std::string const flavour : {"19-03", "20-11"}) {
+      std::string const suffix = "-" + flavour;
+      if (l.name.size() > suffix.size() && l.name.compare(l.name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        paths[l.name.substr(0, l.name.size() - suffix.size())][flavour] = l.path;
     }
-    ASSERT_EQ(definitions.size(), 2U) << "the build makes no pair of flavours of " << pair.library;
-    EXPECT_EQ(definitions["19-03"].count(pair.exported_object + "@" + pair.version_prefix + "19_03"), 1U);
-    EXPECT_EQ(definitions["20-11"].count(pair.exported_object + "@" + pair.version_prefix + "20_11"), 1U);
+  }
+  for (char const* expected : {"orva-log", "orva_em_common", "tovo_core", "orva-kiv-ipc-common", "orva-log-stub"}) {
+    ASSERT_EQ(paths[expected].size(), 2U) << "the build makes no pair of flavours of " << expected;
+  }
+
+  std::set<std::string> checked;
+  for (auto const& [library, by_flavour] : paths) {
+    if (by_flavour.size() != 2) continue;
+    checked.insert(library);
+    auto older = bindable_definitions(by_flavour.at("19-03"));
+    auto newer = bindable_definitions(by_flavour.at("20-11"));
     std::set<std::string> shared;
-    for (auto const& [name, strong] : definitions["19-03"]) {
-      auto const other = definitions["20-11"].find(name);
-      if (other != definitions["20-11"].end() && (strong || other->second)) shared.insert(name);
+    for (auto const& [name, strong] : older) {
+      auto const other = newer.find(name);
+      if (other != newer.end() && (strong || other->second)) shared.insert(name);
     }
-    EXPECT_TRUE(shared.empty()) << "both flavours of " << pair.library << " define: " << joined(shared);
+    auto const allowance = allowed.find(library);
+    std::set<std::string> const permitted = allowance == allowed.end() ? std::set<std::string>{} : allowance->second;
+    std::set<std::string> unexpected;
+    std::set_difference(shared.begin(), shared.end(), permitted.begin(), permitted.end(),
+                        std::inserter(unexpected, unexpected.end()));
+    std::set<std::string> stale;
+    std::set_difference(permitted.begin(), permitted.end(), shared.begin(), shared.end(),
+                        std::inserter(stale, stale.end()));
+    EXPECT_TRUE(unexpected.empty()) << "both flavours of " << library << " define: " << joined(unexpected);
+    EXPECT_TRUE(stale.empty()) << "the flavours of " << library
+                               << " no longer share these allowed names; drop them from the list: " << joined(stale);
+  }
+  for (auto const& [library, names] : allowed) {
+    EXPECT_EQ(checked.count(library), 1U)
+        << "the list allows shared names of " << library << ", which the build does not make in both flavours";
+  }
+
+  // The exports keep their names, under the version of their flavour.
+  for (auto const& [library, object, node] : {std::tuple{"orva-log", "_ZN3ara3log3sysE", "ORVA_LOG_"},
+                                              std::tuple{"orva_em_common", "_ZN3ara4exec8g_loggerE", "ORVA_EM_COMMON_"},
+                                              std::tuple{"tovo_core", "SCrc_CalculateCRC16", "TOVO_CORE_"}}) {
+    EXPECT_EQ(bindable_definitions(paths[library]["19-03"]).count(std::string{object} + "@" + node + "19_03"), 1U)
+        << library << "-19-03 does not export " << object << " under its flavour's version";
+    EXPECT_EQ(bindable_definitions(paths[library]["20-11"]).count(std::string{object} + "@" + node + "20_11"), 1U)
+        << library << "-20-11 does not export " << object << " under its flavour's version";
   }
 }
 
