@@ -112,6 +112,20 @@ function(_orva_always_loaded target component)
   install(TARGETS ${target}-kept EXPORT orva-${component}-targets COMPONENT ${component})
 endfunction()
 
+# Gives the strong definitions of `target`'s own objects the version node named after the
+# target. The script is written from the objects at every link, so it always lists what
+# the library defines. Weak and unique definitions stay unversioned and shared.
+function(_orva_flavour_symbols target)
+  string(MAKE_C_IDENTIFIER ${target} node)
+  string(TOUPPER ${node} node)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.version)
+  add_custom_command(TARGET ${target} PRE_LINK
+    COMMAND ${CMAKE_COMMAND} -D NM=${CMAKE_NM} -D NODE=${node} -D OUTPUT=${script}
+            -P ${ORVA_CMAKE_DIR}/flavour_version_script.cmake $<TARGET_OBJECTS:${target}>
+    COMMAND_EXPAND_LISTS VERBATIM)
+  target_link_options(${target} PRIVATE LINKER:--version-script=${script})
+endfunction()
+
 # orva_library(<name>
 #   [FLAVOURS 19-03 20-11]      one library per flavour, named <name>-<flavour>
 #   [SOVERSION <n>]              default 2
@@ -126,11 +140,15 @@ endfunction()
 #   [ALWAYS_LOADED]              the library works by being loaded (a double, an
 #                                interposer, a plug-in): users keep it even under
 #                                --as-needed
-#   [REPLACEABLE])               tests link a double in its place: the libraries that
+#   [REPLACEABLE]                tests link a double in its place: the libraries that
 #                                link it keep it off their users' link lines, so that
 #                                the double comes first whatever the order
+#   [FLAVOUR_SYMBOLS])           the library's own strong definitions carry a symbol
+#                                version of its flavour (ORVA_LOG_19_03), so that in a
+#                                process with both flavours each flavour's callers bind
+#                                to its own build; a double, unversioned, still wins
 function(orva_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "ALWAYS_LOADED;REPLACEABLE"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "ALWAYS_LOADED;REPLACEABLE;FLAVOUR_SYMBOLS"
     "SOVERSION;FLAVOUR_MACRO;COMPONENT"
     "FLAVOURS;SOURCES;SOURCES_19-03;SOURCES_20-11;LINKS;LINKS_19-03;LINKS_20-11;SHARED_SOURCES")
   if(arg_UNPARSED_ARGUMENTS)
@@ -151,6 +169,11 @@ function(orva_library name)
     endforeach()
   endif()
   set(flavours ${arg_FLAVOURS})
+  if(arg_FLAVOUR_SYMBOLS AND (arg_ALWAYS_LOADED OR NOT flavours))
+    # A versioned definition wins only over references to its own version: a double
+    # with one would lose to the library it replaces.
+    message(FATAL_ERROR "orva_library(${name}): FLAVOUR_SYMBOLS is for a flavoured library, not a double")
+  endif()
   if(NOT flavours)
     set(flavours none)  # one build without flavour
   endif()
@@ -193,6 +216,9 @@ function(orva_library name)
     # A library records exactly the libraries whose symbols it uses, whatever the
     # compiler's default (Debian's drops --as-needed when a sanitizer is on).
     target_link_options(${target} PRIVATE LINKER:--as-needed)
+    if(arg_FLAVOUR_SYMBOLS)
+      _orva_flavour_symbols(${target})
+    endif()
     # In the .pc file the mode is switched for this one library, in one word that names
     # the file itself, so that pkg-config can neither split it nor merge it with another
     # library's, and a reader of the file that drops the -L (CMake's) still finds it.

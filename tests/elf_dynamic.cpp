@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <vector>
 
 namespace orva::tests {
@@ -84,20 +85,101 @@ bool read_dynamic_section(std::vector<char> const& file, std::string const& path
   return true;
 }
 
-}  // namespace
-
-bool read_elf_dynamic(std::string const& path, Elf_dynamic& out, std::string& error) {
+/// The whole file at `path` and its ELF header.
+bool read_elf_file(std::string const& path, std::vector<char>& file, Elf64_Ehdr& header, std::string& error) {
   std::ifstream stream{path, std::ios::binary};
   if (!stream) {
     error = "cannot open " + path;
     return false;
   }
-  std::vector<char> file;
   for (char block[1 << 16]; stream.read(block, sizeof block) || stream.gcount() > 0;) {
     file.insert(file.end(), block, block + stream.gcount());
   }
+  return read_header(file, path, header, error);
+}
+
+/// The section header `index` of the file.
+bool read_section(std::vector<char> const& file, Elf64_Ehdr const& header, std::size_t index, Elf64_Shdr& out) {
+  return index < header.e_shnum && read_at(file, header.e_shoff + index * sizeof(Elf64_Shdr), out);
+}
+
+/// The names of the version definitions of section `verdef`, by their index.
+bool read_version_names(std::vector<char> const& file, Elf64_Ehdr const& header, Elf64_Shdr const& verdef,
+                        std::map<std::uint16_t, std::string>& names) {
+  Elf64_Shdr strings{};
+  if (!read_section(file, header, verdef.sh_link, strings)) return false;
+  std::size_t at = verdef.sh_offset;
+  for (std::size_t i = 0; i < verdef.sh_info; ++i) {
+    Elf64_Verdef entry{};
+    Elf64_Verdaux first{};
+    if (!read_at(file, at, entry) || !read_at(file, at + entry.vd_aux, first) ||
+        !read_string(file, strings.sh_offset, strings.sh_size, first.vda_name, names[entry.vd_ndx]))
+      return false;
+    if (entry.vd_next == 0) break;
+    at += entry.vd_next;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_elf_definitions(std::string const& path, std::vector<Elf_definition>& out, std::string& error) {
+  std::vector<char> file;
   Elf64_Ehdr header{};
-  if (!read_header(file, path, header, error)) return false;
+  if (!read_elf_file(path, file, header, error)) return false;
+  Elf64_Shdr symbols{};
+  Elf64_Shdr versions{};
+  std::map<std::uint16_t, std::string> version_names;
+  bool found = false;
+  bool versioned = false;
+  for (std::size_t i = 0; i < header.e_shnum; ++i) {
+    Elf64_Shdr section{};
+    if (!read_section(file, header, i, section)) {
+      error = path + ": section header " + std::to_string(i) + " lies outside the file";
+      return false;
+    }
+    if (section.sh_type == SHT_DYNSYM) {
+      symbols = section;
+      found = true;
+    } else if (section.sh_type == SHT_GNU_versym) {
+      versions = section;
+      versioned = true;
+    } else if (section.sh_type == SHT_GNU_verdef && !read_version_names(file, header, section, version_names)) {
+      error = path + ": a version definition lies outside the file";
+      return false;
+    }
+  }
+  Elf64_Shdr strings{};
+  if (!found || !read_section(file, header, symbols.sh_link, strings)) {
+    error = path + " has no dynamic symbol table";
+    return false;
+  }
+  out.clear();
+  for (std::size_t i = 1; i < symbols.sh_size / sizeof(Elf64_Sym); ++i) {
+    Elf64_Sym symbol{};
+    std::uint16_t version = VER_NDX_GLOBAL;
+    Elf_definition definition;
+    if (!read_at(file, symbols.sh_offset + i * sizeof(Elf64_Sym), symbol) ||
+        (versioned && !read_at(file, versions.sh_offset + i * sizeof version, version)) ||
+        !read_string(file, strings.sh_offset, strings.sh_size, symbol.st_name, definition.name)) {
+      error = path + ": dynamic symbol " + std::to_string(i) + " lies outside the file";
+      return false;
+    }
+    // Undefined entries are references; absolute ones name the version nodes themselves.
+    if (symbol.st_shndx == SHN_UNDEF || symbol.st_shndx == SHN_ABS) continue;
+    std::uint16_t const index = version & 0x7fff;
+    // The base definition (the SONAME) asks nothing of a reference.
+    if (index > VER_NDX_GLOBAL && version_names.count(index) != 0) definition.version = version_names[index];
+    definition.strong = ELF64_ST_BIND(symbol.st_info) == STB_GLOBAL;
+    out.push_back(std::move(definition));
+  }
+  return true;
+}
+
+bool read_elf_dynamic(std::string const& path, Elf_dynamic& out, std::string& error) {
+  std::vector<char> file;
+  Elf64_Ehdr header{};
+  if (!read_elf_file(path, file, header, error)) return false;
 
   out = {};
   bool found = false;

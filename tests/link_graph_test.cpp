@@ -1,23 +1,27 @@
 // Holds every built library against tests/link_graph.txt, the links that the delivery
 // promises: its SONAME is lib<name>.so.<version> (the version from tests/soversions.txt,
 // else 2), and the libraries of this tree and googletest that it needs are exactly those
-// of its row.
+// of its row. Also holds the flavour builds of a library apart in their symbols.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "elf_dynamic.h"
 
 namespace {
 
+using orva::tests::Elf_definition;
 using orva::tests::Elf_dynamic;
+using orva::tests::read_elf_definitions;
 using orva::tests::read_elf_dynamic;
 
 struct Built_library {
@@ -130,6 +134,101 @@ TEST_F(LinkGraph, EveryRowNamesABuiltLibrary) {
   for (auto const& [name, needs] : rows_) {
     EXPECT_EQ(ours_.count(name), 1U) << "tests/link_graph.txt has a row for " << name
                                      << ", which the build does not make";
+  }
+}
+
+/// "name@version", or the name alone for an unversioned definition.
+std::string versioned_name(Elf_definition const& d) { return d.version.empty() ? d.name : d.name + "@" + d.version; }
+
+/// The definitions of `path` that a reference can bind to, strong or not.
+std::map<std::string, bool> bindable_definitions(std::string const& path) {
+  std::vector<Elf_definition> definitions;
+  std::string error;
+  EXPECT_TRUE(read_elf_definitions(path, definitions, error)) << error;
+  std::map<std::string, bool> strong_by_name;
+  for (auto const& d : definitions)
+    strong_by_name[versioned_name(d)] = d.strong;
+  return strong_by_name;
+}
+
+// In a process with both flavours, a reference binds to the first definition of its name
+// and version in load order. Every library built in both flavours keeps each flavour's
+// callers, its own included, on its own build: every strong definition carries the
+// flavour's version, so none of one flavour can take a reference meant for the other.
+// What they export keeps its name. The doubles must stay unversioned to take any reference
+// when loaded first, so the names that their two flavours both define bind to whichever
+// flavour came first; each is listed below with why that is harmless.
+TEST_F(LinkGraph, NoTwoFlavourBuildsOfALibraryShareAStrongDefinition) {
+  std::map<std::string, std::set<std::string>> const allowed{
+      // One source for both flavours over types outside the flavour namespace: either build
+      // gives the same text, and one stream counter for both still hands out ids that no
+      // two streams share.
+      {"orva-log-stub",
+       {"_Z16LogLevelToStringB5cxx11N3ara3log8LogLevelE", "_Z17TraceTypeToStringB5cxx11N3ara3log9TraceTypeE",
+        "_ZN3ara3log4stub14next_stream_idEv"}},
+      // One source for both flavours over a stream type outside the flavour namespace, so of
+      // one layout in both: either build does the same on the caller's object.
+      {"orva-kiv-config-loader-stub",
+       {"_ZN4tovo3kiv13configuration13Config_streamC1ENS1_15Config_metadataE",
+        "_ZN4tovo3kiv13configuration13Config_streamC2ENS1_15Config_metadataE",
+        "_ZN4tovo3kiv13configuration13Config_streamC1ESt10shared_ptrISiE",
+        "_ZN4tovo3kiv13configuration13Config_streamC2ESt10shared_ptrISiE",
+        "_ZNK4tovo3kiv13configuration13Config_stream10get_streamEv",
+        "_ZN4tovo3kiv13configuration4stub18Config_stream_stubC1ERKNSt7__cxx1112basic_stringIcSt11char_"
+        "traitsIcESaIcEEE",
+        "_ZN4tovo3kiv13configuration4stub18Config_stream_stubC2ERKNSt7__cxx1112basic_stringIcSt11char_"
+        "traitsIcESaIcEEE"}},
+  };
+
+  // The library names, without flavour, of every pair of flavour builds.
+  std::map<std::string, std::map<std::string, std::string>> paths;
+  for (auto const& l : libraries_) {
+    for (std::string const flavour : {"19-03", "20-11"}) {
+      std::string const suffix = "-" + flavour;
+      if (l.name.size() > suffix.size() && l.name.compare(l.name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        paths[l.name.substr(0, l.name.size() - suffix.size())][flavour] = l.path;
+    }
+  }
+  for (char const* expected : {"orva-log", "orva_em_common", "tovo_core", "orva-kiv-ipc-common", "orva-log-stub"}) {
+    ASSERT_EQ(paths[expected].size(), 2U) << "the build makes no pair of flavours of " << expected;
+  }
+
+  std::set<std::string> checked;
+  for (auto const& [library, by_flavour] : paths) {
+    if (by_flavour.size() != 2) continue;
+    checked.insert(library);
+    auto older = bindable_definitions(by_flavour.at("19-03"));
+    auto newer = bindable_definitions(by_flavour.at("20-11"));
+    std::set<std::string> shared;
+    for (auto const& [name, strong] : older) {
+      auto const other = newer.find(name);
+      if (other != newer.end() && (strong || other->second)) shared.insert(name);
+    }
+    auto const allowance = allowed.find(library);
+    std::set<std::string> const permitted = allowance == allowed.end() ? std::set<std::string>{} : allowance->second;
+    std::set<std::string> unexpected;
+    std::set_difference(shared.begin(), shared.end(), permitted.begin(), permitted.end(),
+                        std::inserter(unexpected, unexpected.end()));
+    std::set<std::string> stale;
+    std::set_difference(permitted.begin(), permitted.end(), shared.begin(), shared.end(),
+                        std::inserter(stale, stale.end()));
+    EXPECT_TRUE(unexpected.empty()) << "both flavours of " << library << " define: " << joined(unexpected);
+    EXPECT_TRUE(stale.empty()) << "the flavours of " << library
+                               << " no longer share these allowed names; drop them from the list: " << joined(stale);
+  }
+  for (auto const& [library, names] : allowed) {
+    EXPECT_EQ(checked.count(library), 1U)
+        << "the list allows shared names of " << library << ", which the build does not make in both flavours";
+  }
+
+  // The exports keep their names, under the version of their flavour.
+  for (auto const& [library, object, node] : {std::tuple{"orva-log", "_ZN3ara3log3sysE", "ORVA_LOG_"},
+                                              std::tuple{"orva_em_common", "_ZN3ara4exec8g_loggerE", "ORVA_EM_COMMON_"},
+                                              std::tuple{"tovo_core", "SCrc_CalculateCRC16", "TOVO_CORE_"}}) {
+    EXPECT_EQ(bindable_definitions(paths[library]["19-03"]).count(std::string{object} + "@" + node + "19_03"), 1U)
+        << library << "-19-03 does not export " << object << " under its flavour's version";
+    EXPECT_EQ(bindable_definitions(paths[library]["20-11"]).count(std::string{object} + "@" + node + "20_11"), 1U)
+        << library << "-20-11 does not export " << object << " under its flavour's version";
   }
 }
 
