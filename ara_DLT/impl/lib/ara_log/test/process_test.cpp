@@ -52,9 +52,10 @@ Run run_probe(Temp_dir const& dir, std::string const& args, std::string const& e
 /// differ between flavours (the parser's error flag, the handle source, the system seam),
 /// and the process uses one copy of each; AddressSanitizer would stop at that.
 int run_both_flavours(Temp_dir const& dir, std::string const& env, std::string const& args) {
-  std::string const command = "cd " + dir.path() + " && env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_odr_violation=0\" " +
-                              env + " " + ORVA_TEST_EMULATOR + " " + LOG_BOTH_FLAVOURS + " " + args + " >" +
-                              dir.file("out") + " 2>&1";
+  std::string const command = "cd " + shell_word(dir.path()) +
+                              " && env ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_odr_violation=0\" " + env + " " +
+                              ORVA_TEST_EMULATOR + " " + shell_word(LOG_BOTH_FLAVOURS) + " " + args + " >" +
+                              shell_word(dir.file("out")) + " 2>&1";
   int const status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -212,7 +213,7 @@ TEST(LoggingProcess, PrintsEveryConsoleLineThroughSignalsAndAFullPipe) {
 // A console line that outgrows the memory is cut; the process goes on logging.
 TEST(LoggingProcess, CutsAMessageThatFindsNoMemoryAndGoesOn) {
   Temp_dir dir;
-  auto const run = run_probe(dir, "out-of-memory " + dir.path());
+  auto const run = run_probe(dir, "out-of-memory " + shell_word(dir.path()));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(std::regex_search(run.out, std::regex{" APP1 OOM  [0-9]+ info    \\[after\\] \n$"}))
       << run.out.substr(run.out.size() - std::min<std::size_t>(run.out.size(), 200));
@@ -229,7 +230,7 @@ TEST(LoggingProcess, KeepsTheRecordsOfBothFlavoursWholeInTheirSharedFile) {
   std::string const config = dir.write("both.json", R"({"Application": {"App_id": "BOTH", "App_description": "both",
       "App_default_log_level": "VERBOSE", "App_log_mode": ["FILE"], "App_file_path": ")" +
                                                         dir.path() + "\"}}");
-  ASSERT_EQ(run_both_flavours(dir, "TALV_ORVA_DLT_APP_CONFIG_FILE=" + config, std::to_string(kMessages)), 0)
+  ASSERT_EQ(run_both_flavours(dir, "TALV_ORVA_DLT_APP_CONFIG_FILE=" + shell_word(config), std::to_string(kMessages)), 0)
       << read_text(dir.file("out"));
   std::vector<std::vector<std::uint8_t>> records;
   ASSERT_TRUE(ara::log::test::read_records(dir.file("BOTH.dlt"), records)) << "a torn file";
@@ -266,11 +267,11 @@ TEST(LoggingProcess, KeepsOneFlavoursRelayWorkingWhenTheOthersStartFails) {
   int const fd = relay.fd;
   ASSERT_GE(fd, 0);
   Temp_dir dir;
-  ASSERT_EQ(
-      run_both_flavours(
-          dir, "TALV_ORVA_DLT_APP_CONFIG_FILE=" + dir.file("none.json") + " MURNEL_UDP_ADDRESS=" + relay.address(),
-          "relay"),
-      0)
+  ASSERT_EQ(run_both_flavours(dir,
+                              "TALV_ORVA_DLT_APP_CONFIG_FILE=" + shell_word(dir.file("none.json")) +
+                                  " MURNEL_UDP_ADDRESS=" + relay.address(),
+                              "relay"),
+            0)
       << read_text(dir.file("out"));
   std::vector<std::uint32_t> values;
   for (pollfd ready{fd, POLLIN, 0}; ::poll(&ready, 1, 0) == 1;) {
@@ -291,7 +292,7 @@ TEST(LoggingProcess, ForkedChildrenExitAndLogUnderTheirOwnSession) {
   Temp_dir dir;
   // The leak check that AddressSanitizer runs when a forked child exits tries to stop the
   // parent's threads, which the child does not have, and may wait for ever.
-  auto const run = run_probe(dir, "fork " + dir.path() + " " + std::to_string(kChildren),
+  auto const run = run_probe(dir, "fork " + shell_word(dir.path()) + " " + std::to_string(kChildren),
                              "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"");
   ASSERT_EQ(run.status, 0) << run.err;
   std::smatch match;
