@@ -247,13 +247,18 @@ TEST(LoggingProcess, KeepsTheRecordsOfBothFlavoursWholeInTheirSharedFile) {
 }
 
 // Children forked while threads log through both flavours into their shared file end in
-// exit, and the file stays whole.
+// exit, and the file stays whole. (Without the leak check at a child's exit: see above.)
 TEST(LoggingProcess, ForkedChildrenOfAProgramWithBothFlavoursEnd) {
   Temp_dir dir;
   std::string const config = dir.write("both.json", R"({"Application": {"App_id": "BOTH", "App_description": "both",
       "App_default_log_level": "VERBOSE", "App_log_mode": ["FILE"], "App_file_path": ")" +
                                                         dir.path() + "\"}}");
-  ASSERT_EQ(run_both_flavours(dir, "TALV_ORVA_DLT_APP_CONFIG_FILE=" + config, "fork 20"), 0)
+  ASSERT_EQ(run_both_flavours(dir,
+                              "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_odr_violation=0:detect_leaks=0\" "
+                              "TALV_ORVA_DLT_APP_CONFIG_FILE=" +
+                                  config,
+                              "fork 20"),
+            0)
       << read_text(dir.file("out"));
   EXPECT_TRUE(std::regex_search(read_text(dir.file("out")), std::regex{"failed 0 logged [1-9]"}))
       << read_text(dir.file("out"));

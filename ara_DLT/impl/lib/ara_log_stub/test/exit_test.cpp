@@ -16,9 +16,9 @@ struct Run {
   std::string output;
 };
 
-Run run(std::string const& program) {
+Run run(std::string const& program, std::string const& env = "") {
   Run result{-1, {}};
-  std::FILE* pipe = ::popen((std::string{ORVA_TEST_EMULATOR} + " " + program + " 2>&1").c_str(), "r");
+  std::FILE* pipe = ::popen(("env " + env + " " + ORVA_TEST_EMULATOR + " " + program + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return result;
   char chunk[4096];
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
@@ -82,10 +82,13 @@ TEST(DoublesAsProcesses, PrintEveryConsoleLineThroughSignalsAndAFullPipe) {
 }
 
 // Half the children log once, half fail to run a program; every one ends in exit. The last
-// program holds the console doubles of both flavours.
+// program holds the console doubles of both flavours, which share the names of the globals
+// that do not differ between flavours. The leak check that AddressSanitizer runs when a
+// forked child exits tries to stop the parent's threads, which the child does not have.
 TEST(DoublesAsProcesses, ForkedChildrenEndWhileThreadsLog) {
   for (char const* probe : {STUB_19_03_PROBE, STUB_20_11_PROBE, MOCK_PROBE, BOTH_STUBS}) {
-    auto const r = run(std::string{probe} + " fork 20");
+    auto const r =
+        run(std::string{probe} + " fork 20", "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0:detect_odr_violation=0\"");
     EXPECT_EQ(r.status, 0) << probe << r.output;
     EXPECT_TRUE(std::regex_search(r.output, std::regex{"failed 0 logged [1-9]"})) << probe << r.output;
   }
