@@ -161,11 +161,11 @@ std::map<std::string, bool> bindable_definitions(std::string const& path) {
 TEST_F(LinkGraph, NoTwoFlavourBuildsOfALibraryShareAStrongDefinition) {
   std::map<std::string, std::set<std::string>> const allowed{
       // One source for both flavours over types outside the flavour namespace: either build
-      // gives the same text, and one stream counter for both still hands out ids that no
-      // two streams share.
+      // gives the same text, one stream counter for both still hands out ids that no two
+      // streams share, and the whole-write helpers take only a descriptor and bytes.
       {"orva-log-stub",
        {"_Z16LogLevelToStringB5cxx11N3ara3log8LogLevelE", "_Z17TraceTypeToStringB5cxx11N3ara3log9TraceTypeE",
-        "_ZN3ara3log4stub14next_stream_idEv"}},
+        "_ZN3ara3log4stub14next_stream_idEv", "_ZN3ara3log12write_all_atEiPKvml", "_ZN3ara3log9write_allEiPKvm"}},
       // One source for both flavours over a stream type outside the flavour namespace, so of
       // one layout in both: either build does the same on the caller's object.
       {"orva-kiv-config-loader-stub",

@@ -109,8 +109,8 @@ TEST(LoggingProcess, StartsOnTheConsoleWhenNothingIsConfigured) {
 TEST(LoggingProcess, ReportsAFileThatCannotBeOpenedAndGoesOnOnTheConsole) {
   for (char const* make : {"mkfifo APP1.dlt", "mkdir APP1.dlt", "ln -s APP1.dlt APP1.dlt"}) {
     Temp_dir dir;
-    ASSERT_EQ(std::system(("cd " + dir.path() + " && " + make).c_str()), 0) << make;
-    auto const run = run_probe(dir, "types " + dir.path(), "timeout 20");
+    ASSERT_EQ(std::system(("cd " + shell_word(dir.path()) + " && " + make).c_str()), 0) << make;
+    auto const run = run_probe(dir, "types " + shell_word(dir.path()), "timeout 20");
     ASSERT_EQ(run.status, 0) << make << run.err;
     EXPECT_NE(run.err.find("Invalid output file location, opening the file failed"), std::string::npos)
         << make << run.err;
@@ -256,7 +256,7 @@ TEST(LoggingProcess, ForkedChildrenOfAProgramWithBothFlavoursEnd) {
   ASSERT_EQ(run_both_flavours(dir,
                               "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_odr_violation=0:detect_leaks=0\" "
                               "TALV_ORVA_DLT_APP_CONFIG_FILE=" +
-                                  config,
+                                  shell_word(config),
                               "fork 20"),
             0)
       << read_text(dir.file("out"));
