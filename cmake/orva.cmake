@@ -53,8 +53,8 @@ if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
 else()
   set(_orva_tmp_base /tmp)
 endif()
-set(ORVA_TEST_TMPDIR "${_orva_tmp_base}/orva ctest-${_orva_build_hash}" CACHE PATH
-    "The temporary folder of a test run: made empty before it, checked empty after it")
+# Not a setting: the setup step empties it, so it is always a folder of the build's own.
+set(ORVA_TEST_TMPDIR "${_orva_tmp_base}/orva ctest-${_orva_build_hash}")
 
 # "19-03" -> 1903, the value of the flavour macro.
 function(_orva_flavour_number flavour out)

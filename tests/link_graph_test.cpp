@@ -160,6 +160,14 @@ std::map<std::string, bool> bindable_definitions(std::string const& path) {
 // flavour came first; each is listed below with why that is harmless.
 TEST_F(LinkGraph, NoTwoFlavourBuildsOfALibraryShareAStrongDefinition) {
   std::map<std::string, std::set<std::string>> const allowed{
+      // Crossed on purpose: the stub plug-in is built once and, as it loads, stores its
+      // factory in the loader's create pointer, which must be the one of whichever flavour
+      // of the loader the application links. The plug-in cache and the error texts lie
+      // outside the flavour namespace, so either build of them does the same.
+      {"orva-s2r-plugin-loader",
+       {"_ZN4tovo3s2r25orva_s2r_power_create_ptrB5cxx11E",
+        "_ZN4tovo3s2r20get_shared_lib_proxyERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE",
+        "_ZN4tovo3s2r20error_code_to_stringENS0_20Power_connector_errcE"}},
       // One source for both flavours over types outside the flavour namespace: either build
       // gives the same text, one stream counter for both still hands out ids that no two
       // streams share, and the whole-write helpers take only a descriptor and bytes.
