@@ -159,6 +159,8 @@ std::map<std::string, bool> bindable_definitions(std::string const& path) {
 // when loaded first, so the names that their two flavours both define bind to whichever
 // flavour came first; each is listed below with why that is harmless.
 TEST_F(LinkGraph, NoTwoFlavourBuildsOfALibraryShareAStrongDefinition) {
+  std::string const stub_constructor = "_ZN4tovo3kiv13configuration4stub18Config_stream_stub";
+  std::string const string_argument = "ERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE";
   std::map<std::string, std::set<std::string>> const allowed{
       // Crossed on purpose: the stub plug-in is built once and, as it loads, stores its
       // factory in the loader's create pointer, which must be the one of whichever flavour
@@ -181,11 +183,8 @@ TEST_F(LinkGraph, NoTwoFlavourBuildsOfALibraryShareAStrongDefinition) {
         "_ZN4tovo3kiv13configuration13Config_streamC2ENS1_15Config_metadataE",
         "_ZN4tovo3kiv13configuration13Config_streamC1ESt10shared_ptrISiE",
         "_ZN4tovo3kiv13configuration13Config_streamC2ESt10shared_ptrISiE",
-        "_ZNK4tovo3kiv13configuration13Config_stream10get_streamEv",
-        "_ZN4tovo3kiv13configuration4stub18Config_stream_stubC1ERKNSt7__cxx1112basic_stringIcSt11char_"
-        "traitsIcESaIcEEE",
-        "_ZN4tovo3kiv13configuration4stub18Config_stream_stubC2ERKNSt7__cxx1112basic_stringIcSt11char_"
-        "traitsIcESaIcEEE"}},
+        "_ZNK4tovo3kiv13configuration13Config_stream10get_streamEv", stub_constructor + "C1" + string_argument,
+        stub_constructor + "C2" + string_argument}},
   };
 
   // The library names, without flavour, of every pair of flavour builds.
