@@ -34,3 +34,8 @@ orva_leave_out(CONFIG asan TESTS "LoggingProcess.ForkedChildrenOfAProgramWithBot
   REASON "the sanitizer's allocator is not held across fork: a child that allocates may wait for ever on its lock, taken by a parent thread")
 orva_leave_out(CONFIG tsan TESTS "DoublesAsProcesses.ForkedChildrenEndWhileThreadsLog"
   REASON "under ThreadSanitizer a forked child of the mock finds the mock's lock held although the fork handlers take and give it back; not yet understood")
+orva_leave_out(CONFIG aarch64
+  TESTS "*QnxTransport.WithoutMemoryACallFailsAndTheWrapperServesOnceMemoryIsBack*"
+  REASON "its death test starts the test program again, which qemu-user cannot follow")
+orva_leave_out(CONFIG aarch64 TESTS "RelayWithoutMemory.*"
+  REASON "under qemu-user the address-space limit that leaves the program without memory binds the emulator too")
