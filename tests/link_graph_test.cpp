@@ -208,6 +208,8 @@ TEST_F(LinkGraph, NoTwoFlavourBuildsOfALibraryShareAStrongDefinition) {
     auto newer = bindable_definitions(by_flavour.at("20-11"));
     std::set<std::string> shared;
     for (auto const& [name, strong] : older) {
+      // AddressSanitizer marks each global with a symbol of its own, which follows the global.
+      if (name.rfind("__odr_asan.", 0) == 0) continue;
       auto const other = newer.find(name);
       if (other != newer.end() && (strong || other->second)) shared.insert(name);
     }
