@@ -18,15 +18,19 @@ for c in "${compilers[@]}"; do command -v "$c" >/dev/null || { echo "check_heade
 work=$(mktemp -d "${TMPDIR:-/tmp}/orva-headers.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# One job per header, compiler, standard and set of flags: "<flags>|<compiler>|<std>|<header>".
+# One job per header, compiler, standard and set of flags: "<flags>|<compiler>|<std>|<header>",
+# the flags quoted as shell words (folders may hold blanks and glob characters).
 # Folders of the tree are searched with -I (so their warnings count), others with -isystem.
 declare -A seen=()
 while IFS='|' read -r library inc defs dirs; do
-  flags=""
-  for d in $(tr ';' '\n' <<<"$defs" | sort -u); do flags+=" -D$d"; done
-  for d in $(tr ';' '\n' <<<"$dirs" | awk '!seen[$0]++'); do
-    if [[ $d == "$root"/* ]]; then flags+=" -I$d"; else flags+=" -isystem $d"; fi
+  words=()
+  mapfile -t list < <(tr ';' '\n' <<<"$defs" | sort -u | grep -v '^$' || true)
+  for d in "${list[@]}"; do words+=("-D$d"); done
+  mapfile -t list < <(tr ';' '\n' <<<"$dirs" | awk 'NF && !seen[$0]++')
+  for d in "${list[@]}"; do
+    if [[ $d == "$root"/* ]]; then words+=("-I$d"); else words+=(-isystem "$d"); fi
   done
+  flags=$(printf ' %q' "${words[@]}")
   key="$inc|$flags"
   [[ -z ${seen[$key]+x} ]] || continue
   seen[$key]=1
@@ -50,9 +54,10 @@ export warnings
 # shellcheck disable=SC2016  # expanded by the worker shell
 tr '\n' '\0' <"$work/jobs" | xargs -0 -P "$jobs" -n 1 bash -c '
   IFS="|" read -r flags compiler std header <<<"$1"
-  # shellcheck disable=SC2086  # flags are words
+  eval "words=($flags)"
+  # shellcheck disable=SC2086  # the warnings are words
   if ! out=$(printf "#include \"%s\"\n" "$header" |
-             $compiler -std=$std -fsyntax-only $warnings $flags -x c++ - 2>&1); then
+             "$compiler" -std="$std" -fsyntax-only $warnings "${words[@]}" -x c++ - 2>&1); then
     log=$(mktemp "$work/fail.XXXXXX")
     { echo "== $header: $compiler -std=$std$flags"; head -n 20 <<<"$out"; } >"$log"
   fi' _

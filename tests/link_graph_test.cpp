@@ -44,11 +44,18 @@ std::vector<std::vector<std::string>> read_table(char const* path) {
   return rows;
 }
 
+/// The build's list of libraries: a name and a component, then the built file, which is the
+/// rest of the line (the build folder may hold blanks and '#').
 std::vector<Built_library> built_libraries() {
+  std::ifstream in{ORVA_BUILT_LIBRARIES};
+  EXPECT_TRUE(in) << "cannot read " << ORVA_BUILT_LIBRARIES;
   std::vector<Built_library> libraries;
-  for (auto const& row : read_table(ORVA_BUILT_LIBRARIES)) {
-    EXPECT_EQ(row.size(), 3U) << "malformed line in " << ORVA_BUILT_LIBRARIES;
-    if (row.size() == 3) libraries.push_back({row[0], row[1], row[2]});
+  for (std::string line; std::getline(in, line);) {
+    std::size_t const first = line.find(' ');
+    std::size_t const second = first == std::string::npos ? first : line.find(' ', first + 1);
+    EXPECT_NE(second, std::string::npos) << "malformed line in " << ORVA_BUILT_LIBRARIES << ": " << line;
+    if (second == std::string::npos) continue;
+    libraries.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1)});
   }
   return libraries;
 }

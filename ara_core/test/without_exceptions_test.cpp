@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "orva_test/shell_word.h"
+
 namespace {
 
 /// The wait status of the program run with `argument`.
 int run_program(std::string const& argument) {
-  std::string const command = std::string{"exec "} + ORVA_TEST_EMULATOR + " " + ORVA_TEST_WITHOUT_EXCEPTIONS_PROGRAM +
-                              " " + argument + " 2>/dev/null";
+  std::string const command = std::string{"exec "} + ORVA_TEST_EMULATOR + " " +
+                              orva_test::shell_word(ORVA_TEST_WITHOUT_EXCEPTIONS_PROGRAM) + " " + argument +
+                              " 2>/dev/null";
   return std::system(command.c_str());
 }
 

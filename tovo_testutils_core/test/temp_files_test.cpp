@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "orva_test/shell_word.h"
 #include "recorded_failures.h"
 #include "tovo/testutils/auto_deleter.h"
 #include "tovo/testutils/file_utils.h"
@@ -200,8 +201,8 @@ struct Program_run {
 
 Program_run run_static_tmp_dir_program(std::string const& arguments) {
   Program_run run{{}, -1, {}};
-  std::string const command =
-      std::string{ORVA_TEST_EMULATOR} + " " + ORVA_TEST_STATIC_TMP_DIR_PROGRAM + " " + arguments + " 2>&1";
+  std::string const command = std::string{ORVA_TEST_EMULATOR} + " " +
+                              orva_test::shell_word(ORVA_TEST_STATIC_TMP_DIR_PROGRAM) + " " + arguments + " 2>&1";
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char chunk[512];
     while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe))

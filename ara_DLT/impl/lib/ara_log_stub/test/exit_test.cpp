@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "orva_test/shell_word.h"
+
 namespace {
 
 struct Run {
@@ -16,9 +18,12 @@ struct Run {
   std::string output;
 };
 
-Run run(std::string const& program, std::string const& env = "") {
+/// Runs `program` with the words `arguments` and the settings `env`.
+Run run(std::string const& program, std::string const& arguments = "", std::string const& env = "") {
   Run result{-1, {}};
-  std::FILE* pipe = ::popen(("env " + env + " " + ORVA_TEST_EMULATOR + " " + program + " 2>&1").c_str(), "r");
+  std::string const command =
+      "env " + env + " " + ORVA_TEST_EMULATOR + " " + orva_test::shell_word(program) + " " + arguments + " 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
   char chunk[4096];
   for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
@@ -63,8 +68,9 @@ TEST(DoublesAsProcesses, PrintEveryConsoleLineThroughSignalsAndAFullPipe) {
   constexpr int kLines = 5000;
   for (auto const& d : kDoubles) {
     for (char const* how : {"signals", "nonblocking"}) {
-      std::string const what = std::string{d.probe} + " console-pipe " + how;
-      auto const r = run(what + " " + std::to_string(kLines));
+      std::string const arguments = std::string{"console-pipe "} + how + " " + std::to_string(kLines);
+      std::string const what = std::string{d.probe} + " " + arguments;
+      auto const r = run(d.probe, arguments);
       ASSERT_EQ(r.status, 0) << what << r.output;
       auto const start = r.output.find(" start\n");
       ASSERT_NE(start, std::string::npos) << what << r.output;
@@ -87,8 +93,7 @@ TEST(DoublesAsProcesses, PrintEveryConsoleLineThroughSignalsAndAFullPipe) {
 // forked child exits tries to stop the parent's threads, which the child does not have.
 TEST(DoublesAsProcesses, ForkedChildrenEndWhileThreadsLog) {
   for (char const* probe : {STUB_19_03_PROBE, STUB_20_11_PROBE, MOCK_PROBE, BOTH_STUBS}) {
-    auto const r =
-        run(std::string{probe} + " fork 20", "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0:detect_odr_violation=0\"");
+    auto const r = run(probe, "fork 20", "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0:detect_odr_violation=0\"");
     EXPECT_EQ(r.status, 0) << probe << r.output;
     EXPECT_TRUE(std::regex_search(r.output, std::regex{"failed 0 logged [1-9]"})) << probe << r.output;
   }
