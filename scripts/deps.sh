@@ -17,11 +17,24 @@ for g in "$@"; do
   for p in ${group[$g]}; do wanted+=("$p"); done
 done
 
+# Only whether a package is installed counts: a held one ("hold ok installed") is there.
 missing=()
 for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) == installed ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
+
+# A package held while it is not installed stays as its owner wants it: apt would refuse it
+# ("Held packages were changed"), and we change no hold.
+held=()
+for p in "${missing[@]}"; do
+  [[ $(dpkg-query -W -f='${db:Status-Want}' "$p" 2>/dev/null) != hold ]] || held+=("$p")
+done
+if [[ ${#held[@]} -gt 0 ]]; then
+  echo "deps.sh: these packages are missing and held, so they are not installed: ${held[*]}" >&2
+  echo "deps.sh: release them (apt-mark unhold ${held[*]}) or install them yourself" >&2
+  exit 1
+fi
 
 if ! command -v apt-get >/dev/null; then
   echo "deps.sh: this system has no apt-get; please install: ${missing[*]}" >&2
@@ -36,6 +49,8 @@ if [[ $(id -u) -ne 0 ]]; then
     echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
+  # A sudo that may run apt-get but set no variable (no SETENV) refuses this form: apt then
+  # runs through plain sudo, its input closed, so that no question waits for an answer.
   as_root=(sudo DEBIAN_FRONTEND=noninteractive)
 fi
 export DEBIAN_FRONTEND=noninteractive
@@ -53,7 +68,11 @@ apt() {
   local said="" errors left
   errors=$(mktemp)
   while left=$((deadline > SECONDS ? deadline - SECONDS : 0)) &&
-    ! "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>"$errors"; do
+    ! "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>"$errors" </dev/null; do
+    if [[ ${#as_root[@]} -gt 1 ]] && grep -q 'not allowed to set the following environment variables' "$errors"; then
+      as_root=(sudo)
+      continue
+    fi
     if ! grep -qE 'Could not get lock|Unable to acquire the .*lock' "$errors" || ((SECONDS >= deadline)); then
       cat "$errors" >&2
       rm -f "$errors"

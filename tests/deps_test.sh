@@ -16,9 +16,17 @@ mkdir -p "$tools"
 for t in grep mktemp rm cat sleep; do ln -s "$(command -v "$t")" "$tools/$t"; done
 cat >"$tools/dpkg-query" <<'SH'
 #!/bin/bash
-# Installed: the packages named in FAKE_INSTALLED.
-for p in $FAKE_INSTALLED; do [[ $p == "${!#}" ]] && { printf 'install ok installed'; exit 0; }; done
-exit 1
+# -W -f=FORMAT PACKAGE. Installed: the packages named in FAKE_INSTALLED, held where written
+# <name>:hold; held and not installed: those in FAKE_HELD.
+format=${2#-f=} package=$3 want=install status=""
+for p in $FAKE_INSTALLED; do
+  [[ ${p%:hold} == "$package" ]] && status=installed && [[ $p == *:hold ]] && want=hold
+done
+for p in $FAKE_HELD; do [[ $p == "$package" ]] && status=not-installed want=hold; done
+[[ -n $status ]] || { echo "dpkg-query: no packages found matching $package" >&2; exit 1; }
+format=${format//'${Status}'/"$want ok $status"}
+format=${format//'${db:Status-Want}'/$want}
+printf '%s' "${format//'${db:Status-Status}'/$status}"
 SH
 cat >"$tools/apt-get" <<'SH'
 #!/bin/bash
@@ -37,7 +45,12 @@ echo "$FAKE_UID"
 SH
 cat >"$tools/sudo" <<'SH'
 #!/bin/bash
+# With FAKE_NO_SETENV, a sudo that may run apt-get and set no variable.
 echo "sudo $*" >>"$FAKE_LOG"
+if [[ -n ${FAKE_NO_SETENV:-} && $1 == *=* ]]; then
+  echo "sudo: sorry, you are not allowed to set the following environment variables: ${1%%=*}" >&2
+  exit 1
+fi
 while [[ $1 == *=* ]]; do export "$1"; shift; done
 exec "$@"
 SH
@@ -55,7 +68,7 @@ run() {
   [[ $variant == no-apt ]] && rm -f "$path/apt-get"
   : >"$work/log"
   echo "$locks" >"$work/locks"
-  PATH=$path FAKE_UID=$uid FAKE_INSTALLED=$installed FAKE_LOG=$work/log FAKE_LOCK_FILE=$work/locks \
+  PATH=$path FAKE_UID=$uid FAKE_INSTALLED=$installed FAKE_HELD=${HELD:-} FAKE_NO_SETENV=${NO_SETENV:-} FAKE_LOG=$work/log FAKE_LOCK_FILE=$work/locks \
     ORVA_APT_LOCK_WAIT=${LOCK_WAIT:-30} "$bash_path" "$deps" "$@" >"$work/out" 2>"$work/err"
   status=$?
 }
@@ -88,6 +101,22 @@ run 1000 "" 0 - test
 check "a user with sudo installs through it" \
   eval 'test "$status" -eq 0 && has log "sudo DEBIAN_FRONTEND=noninteractive apt-get" &&
         has log "libasio-dev dlt-tools libxml2-utils"'
+
+# Held packages are installed all the same ("hold ok installed").
+run 0 "cmake ninja-build:hold g++ ccache pkg-config googletest:hold nlohmann-json3-dev" 0 - build
+check "root: held packages count as installed" test "$status" -eq 0 -a ! -s "$work/log"
+run 1000 "libasio-dev:hold dlt-tools libxml2-utils:hold" 0 no-sudo test
+check "a user without sudo: held packages count as installed" eval 'test "$status" -eq 0 && test ! -s "$work/err"'
+
+HELD="dlt-tools" run 0 "libasio-dev" 0 - test
+check "a missing package that its owner holds is named and left alone" \
+  eval 'test "$status" -eq 1 && has err "missing and held, so they are not installed: dlt-tools" && test ! -s "$work/log"'
+
+NO_SETENV=1 run 1000 "" 0 - demo
+check "a sudo that may set no variable runs apt-get plainly" \
+  eval 'test "$status" -eq 0 && has log "sudo apt-get -o DPkg::Lock::Timeout=" &&
+        grep -q "^apt-get .*install -y -qq --no-install-recommends dlt-tools" "$work/log" &&
+        ! has err "not allowed"'
 
 run 1000 "libasio-dev" 0 no-sudo test
 check "a user without sudo is told what to run as root, and nothing is tried" \
