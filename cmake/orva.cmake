@@ -25,6 +25,24 @@ target_compile_options(orva_warnings INTERFACE
 set(CMAKE_LINK_LIBRARY_USING_ORVA_KEPT "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
 set(CMAKE_LINK_LIBRARY_USING_ORVA_KEPT_SUPPORTED TRUE)
 
+# Where the tree is installed may hold no comma (the linker options of a .pc file, -Wl,...,
+# split at each one) and no bracket (CMake's own export files find their parts by a glob
+# pattern, which reads [x] as a choice of characters). Checked when configured and again when
+# installed (cmake --install --prefix); a DESTDIR is only staging, and may.
+function(_orva_check_install_path path when)
+  if(path MATCHES "[],[]")
+    message(FATAL_ERROR "Orva cannot be installed in '${path}' (${when}): a comma or a bracket in "
+                        "the path would break its pkg-config and CMake files. Choose a path without them.")
+  endif()
+endfunction()
+_orva_check_install_path("${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}" "CMAKE_INSTALL_PREFIX and CMAKE_INSTALL_LIBDIR")
+install(CODE "set(_orva_libdir [==[${CMAKE_INSTALL_LIBDIR}]==])" ALL_COMPONENTS)
+install(CODE [[
+  if("${CMAKE_INSTALL_PREFIX}/${_orva_libdir}" MATCHES "[],[]")
+    message(FATAL_ERROR "Orva cannot be installed in '${CMAKE_INSTALL_PREFIX}/${_orva_libdir}': a comma or a "
+                        "bracket in the path would break its pkg-config and CMake files. Choose a path without them.")
+  endif()]] ALL_COMPONENTS)
+
 # The folders that a .pc file names. Relative install folders are reached back from the .pc
 # file's own folder, however deep the library folder is (lib/x86_64-linux-gnu), so that the
 # installed tree may move; an absolute one stays as it is.
@@ -44,8 +62,10 @@ foreach(_orva_dir LIBDIR INCLUDEDIR)
 endforeach()
 
 # The run's own temporary folder, which every test gets as TMPDIR; the suite fails when a
-# test leaves anything in it (tmpdir.TestsLeaveNothingBehind). Its name holds a blank, as a user's
-# folders may: every run tries each path that a test hands to a shell or to pkg-config.
+# test leaves anything in it (tmpdir.TestsLeaveNothingBehind). Each CTest run has its own,
+# "<ORVA_TEST_TMPDIR>-<run>" (tests/tmpdir.sh), so that two runs in one build folder never
+# meet. Its name holds a blank, as a user's folders may: every run tries each path that a
+# test hands to a shell or to pkg-config.
 string(MD5 _orva_build_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_orva_build_hash}" 0 10 _orva_build_hash)
 if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
@@ -53,8 +73,9 @@ if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
 else()
   set(_orva_tmp_base /tmp)
 endif()
-# Not a setting: the setup step empties it, so it is always a folder of the build's own.
 set(ORVA_TEST_TMPDIR "${_orva_tmp_base}/orva ctest-${_orva_build_hash}")
+# The command that runs a test in its run's folder.
+set(ORVA_TEST_LAUNCHER "${PROJECT_SOURCE_DIR}/tests/tmpdir.sh" run "${ORVA_TEST_TMPDIR}")
 
 # "19-03" -> 1903, the value of the flavour macro.
 function(_orva_flavour_number flavour out)
@@ -357,22 +378,39 @@ function(orva_test name)
     if(NOT labels)
       set(labels unflavoured)
     endif()
+    # The test program runs in its run's temporary folder (and in the emulator of a cross build).
+    set(launcher ${ORVA_TEST_LAUNCHER} ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     gtest_discover_tests(${target}
       TEST_FILTER "${filter}"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${target}:"
       PROPERTIES LABELS "${labels}" TIMEOUT ${ORVA_TEST_TIMEOUT}
-                 ENVIRONMENT "TMPDIR=${ORVA_TEST_TMPDIR}" FIXTURES_REQUIRED orva_tmpdir)
+                 FIXTURES_REQUIRED orva_tmpdir)
   endforeach()
 endfunction()
 
-# orva_test_in_tmpdir(<test>...): tests of add_test run in the run's own temporary folder,
-# as those of orva_test do; the suite's last test finds it empty or fails, naming what was
-# left.
+# orva_add_test(NAME <test> COMMAND <command> [<arg>...]): add_test for a test that runs in
+# the run's own temporary folder, as those of orva_test do; the suite's last test finds it
+# empty or fails, naming what was left. A program of the build is named $<TARGET_FILE:...>.
+function(orva_add_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "COMMAND")
+  if(NOT arg_NAME OR NOT arg_COMMAND OR arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "usage: orva_add_test(NAME <test> COMMAND <command> [<arg>...])")
+  endif()
+  # Each word as it was given: an empty one (a compiler flag variable that is not set) too.
+  set(words "")
+  foreach(word IN LISTS ORVA_TEST_LAUNCHER arg_COMMAND)
+    string(APPEND words " [==[${word}]==]")
+  endforeach()
+  cmake_language(EVAL CODE "add_test(NAME [==[${arg_NAME}]==] COMMAND ${words})")
+  set_property(TEST ${arg_NAME} APPEND PROPERTY FIXTURES_REQUIRED orva_tmpdir)
+endfunction()
+
 function(orva_test_in_tmpdir)
-  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT "TMPDIR=${ORVA_TEST_TMPDIR}")
-  set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED orva_tmpdir)
+  message(FATAL_ERROR "orva_test_in_tmpdir(${ARGN}): a test that runs in the run's own temporary folder "
+                      "is added with orva_add_test(NAME <test> COMMAND ...), which starts it there")
 endfunction()
 
 # orva_benchmark(<area> SOURCES ... [LINKS ...])

@@ -1,34 +1,74 @@
 #!/usr/bin/env bash
-# The temporary folder that every test of a run shares as TMPDIR.
-#   tmpdir.sh setup DIR   makes DIR anew, empty and private, before the first test
-#   tmpdir.sh check DIR   after the last test: fails, listing them, when files are left in
-#                         DIR; removes DIR either way
+# The temporary folder that every test of one CTest run shares as TMPDIR. Each run has a
+# folder of its own, BASE-<run>, where <run> names the CTest process that started the test
+# (its pid and start time): two runs in one build folder at once never meet, and a run's
+# repeats (--repeat until-fail:N) share its folder.
+#   tmpdir.sh setup BASE        before the first test: makes the run's folder, empty and
+#                               private; again at each repeat of the setup
+#   tmpdir.sh run BASE CMD...   runs CMD with the run's folder as TMPDIR
+#   tmpdir.sh check BASE        after the last test: fails, listing them, when files are left
+#                               in the run's folder; removes it at its last repeat, or when
+#                               it fails
+#   tmpdir.sh path BASE PID     prints the folder of the run of process PID
 set -euo pipefail
-mode=$1 dir=$2
+mode=${1:-} base=${2:-}
+[[ -n $base ]] || { echo "usage: tmpdir.sh setup|run|check|path BASE [CMD...|PID]" >&2; exit 2; }
+
+# The run: the parent process, known by its pid and its start time, so that a pid used again
+# after a run ended names another folder.
+run=$PPID
+[[ $mode != path ]] || run=${3:?usage: tmpdir.sh path BASE PID}
+stat=$(<"/proc/$run/stat")
+read -r -a fields <<<"${stat##*) }"
+dir="$base-$run-${fields[19]}"
+# How many repeats of the setup have not yet had their check.
+passes="$dir.passes"
+
 # A failed test may leave a folder without read or write access (a mode change it did not
 # undo), which an ordinary user can neither list nor empty as it stands. Links are not
 # followed.
 opened() { [[ ! -d $1 || -L $1 ]] || chmod -R u+rwx -- "$1" 2>/dev/null || true; }
+removed() { opened "$dir" && rm -rf -- "$dir" "$passes"; }
 case $mode in
   setup)
-    opened "$dir"
-    rm -rf -- "$dir"
-    mkdir -m 700 -- "$dir"
+    if [[ -d $dir && -f $passes ]]; then
+      echo $(($(<"$passes") + 1)) >"$passes"
+    else
+      removed
+      mkdir -m 700 -- "$dir"
+      echo 1 >"$passes"
+    fi
+    ;;
+  run)
+    shift 2
+    [[ $# -gt 0 ]] || { echo "usage: tmpdir.sh run BASE CMD..." >&2; exit 2; }
+    export TMPDIR=$dir
+    exec "$@"
     ;;
   check)
-    [[ -d $dir ]] || { echo "tmpdir: $dir is gone: a test removed the run's own temporary folder" >&2; exit 1; }
+    if [[ ! -d $dir ]]; then
+      rm -f -- "$passes"
+      echo "tmpdir: $dir is gone: a test removed the run's own temporary folder" >&2
+      exit 1
+    fi
     opened "$dir"
     left=$(cd "$dir" && find . -mindepth 1 | sort)
-    rm -rf -- "$dir"
     if [[ -n $left ]]; then
+      removed
       echo "tmpdir: the tests left these behind in their temporary folder:" >&2
       echo "$left" >&2
       exit 1
     fi
+    count=1
+    [[ ! -f $passes ]] || count=$(<"$passes")
+    if [[ $count -gt 1 ]]; then echo $((count - 1)) >"$passes"; else removed; fi
     echo "tmpdir: nothing left behind"
     ;;
+  path)
+    echo "$dir"
+    ;;
   *)
-    echo "usage: tmpdir.sh setup|check DIR" >&2
+    echo "usage: tmpdir.sh setup|run|check|path BASE [CMD...|PID]" >&2
     exit 2
     ;;
 esac
