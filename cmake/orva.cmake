@@ -394,6 +394,7 @@ endfunction()
 # orva_add_test(NAME <test> COMMAND <command> [<arg>...]): add_test for a test that runs in
 # the run's own temporary folder, as those of orva_test do; the suite's last test finds it
 # empty or fails, naming what was left. A program of the build is named $<TARGET_FILE:...>.
+# Its label is "unflavoured", as that of every test that is not one flavour's.
 function(orva_add_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "COMMAND")
   if(NOT arg_NAME OR NOT arg_COMMAND OR arg_UNPARSED_ARGUMENTS)
@@ -406,6 +407,7 @@ function(orva_add_test)
   endforeach()
   cmake_language(EVAL CODE "add_test(NAME [==[${arg_NAME}]==] COMMAND ${words})")
   set_property(TEST ${arg_NAME} APPEND PROPERTY FIXTURES_REQUIRED orva_tmpdir)
+  set_property(TEST ${arg_NAME} PROPERTY LABELS unflavoured)
 endfunction()
 
 function(orva_test_in_tmpdir)
