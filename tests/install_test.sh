@@ -20,6 +20,14 @@ cleanup() {
 trap cleanup EXIT
 run() { echo "+ $*"; "$@"; }
 
+# A prefix with a comma or a bracket is refused, and nothing is installed.
+for name in "q-com,ma" "q-br[x]"; do
+  if cmake --install "$build" --prefix "$work/$name" >"$work/refused.log" 2>&1 || [[ -e "$work/$name" ]] ||
+    ! tr -s ' \n' ' ' <"$work/refused.log" | grep -q "a comma or a bracket in the path"; then
+    echo "install test: the prefix '$name' was not refused before anything was installed: $(<"$work/refused.log")" >&2
+    exit 1
+  fi
+done
 run cmake --install "$build" --prefix "$work/staged" >/dev/null
 run mv "$work/staged" "$work/moved"
 prefix=$work/moved
@@ -76,6 +84,24 @@ pc_words orva-core-20-11 orva-gmock_main
 run "$cxx" -std=c++17 $cxxflags "$consumer/consumer_test.cpp" -o "$work/pc-build/consumer_gtest" \
   "${words[@]}" $ldflags
 run "${emulator[@]}" "$work/pc-build/consumer_gtest"
+
+echo "== run paths that do not depend on the folder a program starts in"
+# runpaths PROGRAM: each entry of its RUNPATH or RPATH, one to a line.
+runpaths() { readelf -d "$1" | sed -nE 's/.*\((RUNPATH|RPATH)\).*\[(.*)\]$/\2/p' | tr ':' '\n'; }
+# pkg-config found by a relative path, from the folder above the prefix, as a user may.
+relative=${pcdir#"$work/"}
+(cd "$work" && PKG_CONFIG_PATH=$relative PKG_CONFIG_LIBDIR=$relative pc_words orva-core-20-11 tovo_osal &&
+  # shellcheck disable=SC2086
+  run "$cxx" -std=c++17 $cxxflags "$consumer/consumer.cpp" -o "$work/pc-build/relative" "${words[@]}" $ldflags)
+for program in "$work/pc-build/relative" "$work/pc-build/consumer_20-11" "$work/cmake-build/consumer_20_11"; do
+  while IFS= read -r entry; do
+    [[ -z $entry || $entry == /* || $entry == '$ORIGIN'* ]] ||
+      { echo "install test: ${program#"$work/"} has the run path '$entry', relative to where it starts" >&2; exit 1; }
+  done < <(runpaths "$program")
+done
+# Linked through an absolute PKG_CONFIG_PATH, a program finds its libraries from any folder.
+mkdir -p "$work/elsewhere/lib"
+(cd "$work/elsewhere" && run "${emulator[@]}" "$work/pc-build/consumer_20-11")
 
 echo "== the example application of the guides"
 configure "$outside_app" "$work/app-build"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Makefile and the configuration against what a user may have: an install prefix with
-# blanks, handed on whole, and a machine without a package that the tests need, where the
-# configuration stops and names it.
+# blanks, handed on whole; a machine without a package that the tests need, where the
+# configuration stops and names it; and a prefix that the installed files cannot name.
 # Usage: make_test.sh SOURCE_DIR
 set -uo pipefail
 tree=$1
@@ -37,6 +37,17 @@ elif ! grep -q "dlt-convert is missing, which the tests need: run scripts/deps.s
   ! grep -q "(Debian package dlt-tools)" "$work/configure.log"; then
   fail "the configuration stopped without naming dlt-convert: $(<"$work/configure.log")"
 fi
+
+# A prefix with a comma or a bracket is refused before anything is built.
+for name in "q-com,ma" "q-br[x]"; do
+  if cmake -S "$tree" -B "$work/refused" -G Ninja -DORVA_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$work/$name" \
+    >"$work/refused.log" 2>&1; then
+    fail "the configuration took the prefix '$name'"
+  elif ! tr -s ' \n' ' ' <"$work/refused.log" | grep -q "a comma or a bracket in the path"; then
+    fail "the configuration refused the prefix '$name' without saying why: $(<"$work/refused.log")"
+  fi
+  rm -rf "$work/refused"
+done
 
 [[ $failed -eq 0 ]] && echo "make test: passed"
 exit $failed
