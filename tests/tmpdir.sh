@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The temporary folder that every test of one CTest run shares as TMPDIR. Each run has a
-# folder of its own, BASE-<run>, where <run> names the CTest process that started the test
-# (its pid and start time): two runs in one build folder at once never meet, and a run's
+# folder of its own, BASE-<run>, where <run> stands for the CTest process that started the
+# test (its pid and start time): two runs in one build folder at once never meet, and a run's
 # repeats (--repeat until-fail:N) share its folder.
 #   tmpdir.sh setup BASE        before the first test: makes the run's folder, empty and
 #                               private; again at each repeat of the setup
@@ -15,12 +15,14 @@ mode=${1:-} base=${2:-}
 [[ -n $base ]] || { echo "usage: tmpdir.sh setup|run|check|path BASE [CMD...|PID]" >&2; exit 2; }
 
 # The run: the parent process, known by its pid and its start time, so that a pid used again
-# after a run ended names another folder.
+# after a run ended names another folder. The name is short and of one length (8 hex digits
+# of their hash): tests make socket paths inside it, whose length is limited.
 run=$PPID
 [[ $mode != path ]] || run=${3:?usage: tmpdir.sh path BASE PID}
 stat=$(<"/proc/$run/stat")
 read -r -a fields <<<"${stat##*) }"
-dir="$base-$run-${fields[19]}"
+id=$(printf '%s %s' "$run" "${fields[19]}" | md5sum)
+dir="$base-${id:0:8}"
 # How many repeats of the setup have not yet had their check.
 passes="$dir.passes"
 
