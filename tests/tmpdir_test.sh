@@ -38,7 +38,7 @@ read -r other_had other_dir < <(bash "$work/other" "$script" "$base")
 rm "$dir/in use"
 
 # --repeat until-fail:3 runs the setup three times, then the tests, then the check three times.
-"$script" setup "$base" && "$script" setup "$base" || fail "repeated setup"
+{ "$script" setup "$base" && "$script" setup "$base"; } || fail "repeated setup"
 for pass in 1 2 3; do
   "$script" check "$base" >/dev/null || fail "check, pass $pass of 3"
   if [[ $pass -lt 3 ]]; then [[ -d $dir ]] || fail "check removed the folder at pass $pass of 3"; fi
