@@ -237,6 +237,13 @@ function(orva_library name)
     # A library records exactly the libraries whose symbols it uses, whatever the
     # compiler's default (Debian's drops --as-needed when a sanitizer is on).
     target_link_options(${target} PRIVATE LINKER:--as-needed)
+    # What a library exports, and with which binding and version, is part of its interface
+    # (both flavours meet in one process; a double must take the place of the library it
+    # replaces). Link-time optimisation, a packager's default (-flto=auto), changes it after
+    # the objects: weak definitions that the flavours share turn strong, and the symbol
+    # versions are written from the objects. So the libraries are built without it.
+    target_compile_options(${target} PRIVATE -fno-lto)
+    target_link_options(${target} PRIVATE -fno-lto)
     if(arg_FLAVOUR_SYMBOLS)
       _orva_flavour_symbols(${target})
     endif()
