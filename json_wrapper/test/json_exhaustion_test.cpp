@@ -129,3 +129,35 @@ TEST(JsonExhaustion, ParsesFailAndValuesGoWithoutMemory) {
   EXPECT_EQ(named->dump(-1, ' ', false), R"({"c":[[3]]})");
 }
 }  // namespace
+
+namespace {
+// The replaced document goes without memory in every assignment of a document.
+TEST(JsonExhaustion, AssignedDocumentsLetTheOldValueGoWithoutMemory) {
+  std::string const text = R"({"a":[1,2,[3]],"b":{"c":"d"}})";
+  cfg::Json scalar{nlohmann::json(7)};
+  cfg::Json moved{nlohmann::json::parse(text)};
+  cfg::Json copied{nlohmann::json::parse(text)};
+  cfg::Json source{nlohmann::json::parse(text)};
+  exhausted = true;
+  moved = std::move(source);
+  copied = scalar;
+  exhausted = false;
+  EXPECT_EQ(moved.get()->dump(-1, ' ', false), text);
+  EXPECT_EQ(copied.get()->dump(-1, ' ', false), "7");
+  // A copy that runs out of memory part of the way leaves the target as it was.
+  long budget = 0;
+  for (bool failed = true; failed; ++budget) {
+    allocations_left = budget;
+    try {
+      copied = moved;
+      failed = false;
+    } catch (std::bad_alloc const&) {
+      allocations_left = -1;
+      EXPECT_EQ(copied.get()->dump(-1, ' ', false), "7") << budget;
+    }
+    allocations_left = -1;
+  }
+  EXPECT_GT(budget, 5);
+  EXPECT_EQ(copied.get()->dump(-1, ' ', false), text);
+}
+}  // namespace

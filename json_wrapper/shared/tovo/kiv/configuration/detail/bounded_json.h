@@ -13,6 +13,7 @@
 #include <streambuf>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -89,6 +90,74 @@ class Partial_result {
   nlohmann::json& out_;
   bool kept_{false};
 };
+
+/// A copy of `v`, made without recursion, so that a document at the nesting limit is
+/// copied on a small stack. Throws only std::bad_alloc, and then lets what it had copied go
+/// as `tear_down` does.
+inline nlohmann::json deep_copy(nlohmann::json const& v) {
+  using json = nlohmann::json;
+  // A container as it is copied: its members or elements yet to copy, and the copy.
+  struct Level {
+    json::object_t::const_iterator member, members_end;
+    json::array_t::const_iterator element, elements_end;
+    json* to;
+    bool object;
+    bool done() const { return object ? member == members_end : element == elements_end; }
+  };
+  // A scalar whole, a container empty; an array's copy holds room for all its elements,
+  // so that the copies of the elements stay where they are while it fills.
+  auto shell_of = [](json const& from) {
+    if (from.is_object()) return json(json::value_t::object);
+    if (from.is_array()) {
+      json to(json::value_t::array);
+      to.get_ref<json::array_t&>().reserve(from.size());
+      return to;
+    }
+    return from;
+  };
+  std::vector<Level> open;
+  auto start = [&open](json const& from, json& to) {
+    if (from.is_object() && !from.empty()) {
+      auto const& members = from.get_ref<json::object_t const&>();
+      open.push_back(Level{members.begin(), members.end(), {}, {}, &to, true});
+    } else if (from.is_array() && !from.empty()) {
+      auto const& elements = from.get_ref<json::array_t const&>();
+      open.push_back(Level{{}, {}, elements.begin(), elements.end(), &to, false});
+    }
+  };
+  json copy = shell_of(v);
+  Partial_result result{copy};
+  start(v, copy);
+  while (!open.empty()) {
+    Level& level = open.back();
+    if (level.done()) {
+      open.pop_back();
+      continue;
+    }
+    json* to = nullptr;
+    json const* from = nullptr;
+    if (level.object) {
+      auto const& member = *level.member++;
+      auto& members = level.to->get_ref<json::object_t&>();
+      from = &member.second;
+      to = &members.emplace_hint(members.end(), member.first, shell_of(*from))->second;
+    } else {
+      from = &*level.element++;
+      auto& elements = level.to->get_ref<json::array_t&>();
+      elements.push_back(shell_of(*from));
+      to = &elements.back();
+    }
+    start(*from, *to);  // may add a level: `level` is not used after it
+  }
+  result.keep(true);
+  return copy;
+}
+
+/// Puts a copy of `from` in `slot`, letting the old value go as `tear_down` does; on
+/// failure `slot` is as it was.
+inline void assign_copy(nlohmann::json& slot, nlohmann::json const& from) {
+  if (&slot != &from) replace(slot, deep_copy(from));
+}
 
 /// The library's document builder with a limit on nesting.
 class Bounded_dom_builder {
