@@ -114,6 +114,20 @@ TEST(JsonExhaustion, ParsesFailAndValuesGoWithoutMemory) {
   document.reset();
   exhausted = false;
 
+  // Of two members of one name, the first goes without memory too.
+  std::string const twice = R"({"a":[[1],[2]],"a":{"b":[3]}})";
+  for (long budget = 0;; ++budget) {
+    allocations_left = budget;
+    try {
+      auto parsed = cfg::parse(twice.cbegin(), twice.cend());
+      allocations_left = -1;
+      EXPECT_EQ(parsed->get()->dump(-1, ' ', false), R"({"a":{"b":[3]}})");
+      break;
+    } catch (std::bad_alloc const&) {
+      allocations_left = -1;
+    }
+  }
+
   auto array_document = cfg::parse(text.cbegin(), text.cend());
   std::string const members = R"({"a":[[1]],"b":[[2]],"c":[[3]]})";
   auto members_document = cfg::parse(members.cbegin(), members.cend());

@@ -103,6 +103,21 @@ TEST(ManifestHandler, FindsItsManifestByName) {
   EXPECT_NE(handler.get_json().find("\"name\":\"demo\""), std::string::npos);
 }
 
+// Text that is not UTF-8, a lone surrogate escape and control characters make a manifest
+// invalid; a pair of escapes is one character; of two members of one name the last holds.
+TEST(ManifestHandler, ReadsOnlyWellFormedUnicodeAndTheLastOfTwoMembers) {
+  for (std::string const text : {"{\"a\":\"\xff\"}", "{\"a\":\"\xc0\xaf\"}", "{\"a\":\"\xed\xa0\x80\"}",
+                                 R"({"a":"\ud800"})", R"({"a":"\udc00\ud800"})", "{\"a\":\"\x01\"}"}) {
+    auto const handler = handler_of(text);
+    EXPECT_FALSE(handler.is_valid()) << text;
+    EXPECT_FALSE(handler.get_string("/a").has_value()) << text;
+  }
+  EXPECT_EQ(handler_of(R"({"a":"\ud83d\ude00"})").get_string("/a").value(), "\xf0\x9f\x98\x80");
+  auto const twice = handler_of(R"({"a":[1,2,3],"a":"last"})");
+  EXPECT_EQ(twice.get_string("/a").value(), "last");
+  EXPECT_EQ(twice.get_json(), R"({"a":"last"})");
+}
+
 TEST(ManifestHandler, MalformedOrDirectoryManifestsAreInvalid) {
   Scratch_directory scratch;
   scratch.write("orva_bad_manifest.json", "{\"a\":");

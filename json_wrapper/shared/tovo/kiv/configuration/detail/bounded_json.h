@@ -159,39 +159,68 @@ inline void assign_copy(nlohmann::json& slot, nlohmann::json const& from) {
   if (&slot != &from) replace(slot, deep_copy(from));
 }
 
-/// The library's document builder with a limit on nesting.
+/// Builds a document from the library's parser events, as the library's own builder does,
+/// with a limit on nesting. Of two members of one name the last holds, and the first goes
+/// as `tear_down` lets it (the library's builder would let it go through the destructor).
 class Bounded_dom_builder {
  public:
   using json = nlohmann::json;
-  explicit Bounded_dom_builder(json& result) : dom_{result, false} {}
+  explicit Bounded_dom_builder(json& result) : root_{result} {}
 
-  bool null() { return dom_.null(); }
-  bool boolean(bool v) { return dom_.boolean(v); }
-  bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
-  bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-  bool number_float(json::number_float_t v, json::string_t const& text) { return dom_.number_float(v, text); }
-  bool string(json::string_t& v) { return dom_.string(v); }
-  bool binary(json::binary_t& v) { return dom_.binary(v); }
-  bool start_object(std::size_t n) { return ++depth_ <= max_json_depth && dom_.start_object(n); }
-  bool key(json::string_t& v) { return dom_.key(v); }
-  bool end_object() {
-    --depth_;
-    return dom_.end_object();
+  bool null() { return put(nullptr) != nullptr; }
+  bool boolean(bool v) { return put(v) != nullptr; }
+  bool number_integer(json::number_integer_t v) { return put(v) != nullptr; }
+  bool number_unsigned(json::number_unsigned_t v) { return put(v) != nullptr; }
+  bool number_float(json::number_float_t v, json::string_t const& /*text*/) { return put(v) != nullptr; }
+  bool string(json::string_t& v) { return put(v) != nullptr; }
+  bool binary(json::binary_t& v) { return put(json::binary(v)) != nullptr; }
+  bool start_object(std::size_t /*size*/) { return open(json::value_t::object); }
+  bool key(json::string_t& name) {
+    member_ = &open_.back()->get_ref<json::object_t&>()[name];
+    tear_down(*member_);
+    return true;
   }
-  bool start_array(std::size_t n) { return ++depth_ <= max_json_depth && dom_.start_array(n); }
-  bool end_array() {
-    --depth_;
-    return dom_.end_array();
-  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t /*size*/) { return open(json::value_t::array); }
+  bool end_array() { return close(); }
   template <class Exception>
-  bool parse_error(std::size_t position, std::string const& token, Exception const& e) {
-    return dom_.parse_error(position, token, e);
+  bool parse_error(std::size_t /*position*/, std::string const& /*token*/, Exception const& /*error*/) {
+    errored_ = true;
+    return false;
   }
-  bool is_errored() const { return dom_.is_errored(); }
+  bool is_errored() const { return errored_; }
 
  private:
-  nlohmann::detail::json_sax_dom_parser<json> dom_;
-  std::size_t depth_{0};
+  /// Where the value goes: the root, the end of the open array, or the member just named.
+  template <class Value>
+  json* put(Value&& v) {
+    if (open_.empty()) {
+      root_ = json(std::forward<Value>(v));
+      return &root_;
+    }
+    if (open_.back()->is_array()) {
+      auto& elements = open_.back()->get_ref<json::array_t&>();
+      elements.emplace_back(std::forward<Value>(v));
+      return &elements.back();
+    }
+    *member_ = json(std::forward<Value>(v));
+    return member_;
+  }
+  bool open(json::value_t kind) {
+    if (open_.size() >= max_json_depth) return false;
+    json* container = put(kind);
+    open_.push_back(container);
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  json& root_;
+  std::vector<json*> open_;
+  json* member_{nullptr};
+  bool errored_{false};
 };
 
 /// Reads a stream buffer for the parser. A NUL byte reads as 0x01, which is malformed
