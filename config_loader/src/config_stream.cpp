@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <ext/stdio_filebuf.h>
+#include <ios>
 #include <utility>
 
 #include "tovo/core/expects.h"
@@ -62,8 +63,14 @@ Config_stream::Config_stream(std::shared_ptr<std::istream> stream_in)
 
 std::istream& Config_stream::get_stream() const {
   ORVA_EXPECTS(stream != nullptr);
+  auto const mask = stream->exceptions();
+  stream->exceptions(std::ios::goodbit);
   stream->clear();
   if (can_seek(*stream)) stream->seekg(0);
+  try {
+    stream->exceptions(mask);                // sets the mask, then throws when the state meets it
+  } catch (std::ios_base::failure const&) {  // NOLINT(bugprone-empty-catch): the reader sees the state
+  }
   return *stream;
 }
 
