@@ -228,7 +228,7 @@ TEST(ManifestHandler, AManifestAtTheNestingLimitNeedsLittleStack) {
   text += std::string(1023, '}');
   std::string written, copied;
   bool valid = false;
-  on_stack_of(64 * 1024, [&] {
+  on_stack_of(std::size_t{64} * 1024, [&] {
     auto handler = handler_of(text);
     valid = handler.is_valid() && handler.key_exists("/a/a/a");
     written = handler.get_json();

@@ -105,10 +105,11 @@ std::string nested(char const* open, char const* close, std::size_t depth) {
 // The parser admits 1024 levels; what it admits it copies, writes and lets go on a small
 // stack.
 TEST(ConfigParser, ADocumentAtTheNestingLimitNeedsLittleStack) {
-  for (std::string const& text : {nested("[", "]", 1024), nested(R"({"a":)", "}", 1023).insert(5 * 1023, "1")}) {
+  for (std::string const& text :
+       {nested("[", "]", 1024), nested(R"({"a":)", "}", 1023).insert(std::size_t{5} * 1023, "1")}) {
     std::string written, copied, assigned;
     bool valid = false;
-    on_stack_of(64 * 1024, [&] {
+    on_stack_of(std::size_t{64} * 1024, [&] {
       auto parser = parser_of(text);
       valid = parser.is_valid();
       written = parser.get_json();
@@ -159,7 +160,7 @@ TEST(ConfigParser, AssignmentsLetALargeDocumentGoWithoutMemory) {
     auto copied_into = parser_of(text);
     auto small = parser_of("[1]");
     auto other = parser_of("{}");
-    limit_address_space(4 * 1024 * 1024);
+    limit_address_space(rlim_t{4} * 1024 * 1024);
     copied_into = small;
     moved_into = std::move(other);
     std::_Exit(copied_into.get_json() == "[1]" && moved_into.get_json() == "{}" ? 0 : 4);

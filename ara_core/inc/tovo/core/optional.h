@@ -86,6 +86,7 @@ struct Operations : Storage<T> {
   }
 };
 
+// NOLINTBEGIN(performance-noexcept-move-constructor): each move is as nothrow as T's, no more
 // The copies and moves of an optional, one layer for each: the implicit one wherever T's
 // own is trivial, so that the optional's is trivial too, as in std::optional; otherwise
 // one of its own, offered only as far as T allows it. Each layer takes the others as the
@@ -117,7 +118,6 @@ struct Move_constructing<T, false> : Copy_constructing<T> {
   using Copy_constructing<T>::Copy_constructing;
   Move_constructing() = default;
   Move_constructing(Move_constructing const&) = default;
-  // NOLINTNEXTLINE(performance-noexcept-move-constructor): as nothrow as T's move, no more
   Move_constructing(detail::source_if<std::is_move_constructible_v<T>, Move_constructing>&& other) noexcept(
       std::is_nothrow_move_constructible_v<T>) {
     if (other.present_) this->construct(std::move(other.value_));
@@ -175,6 +175,7 @@ struct Copying<T, false> : Copy_assigning<T> {
   }
   ~Copying() = default;
 };
+// NOLINTEND(performance-noexcept-move-constructor)
 }  // namespace optional_detail
 
 template <class T>
