@@ -119,6 +119,24 @@ struct Picky_error {
   friend bool operator==(Picky_error a, Picky_error b) { return a.code == b.code; }
 };
 
+// With one type for both, a bare value is the value; the named factory makes the error.
+TEST(Result, ValueAndErrorOfOneType) {
+  using Same = Result<int, int>;
+  static_assert(std::is_convertible_v<int, Same>);
+  Same const value = 4;
+  Same const error = Same::FromError(4);
+  EXPECT_TRUE(value.HasValue());
+  EXPECT_EQ(value.Value(), 4);
+  EXPECT_FALSE(error.HasValue());
+  EXPECT_EQ(error.Error(), 4);
+  EXPECT_TRUE(value == 4);
+  EXPECT_FALSE(error == 4);
+  EXPECT_NE(value, error);
+  EXPECT_EQ(error, Same::FromError(4));
+  EXPECT_EQ(error.ErrorOr(0), 4);
+  EXPECT_EQ(value.ValueOr(0), 4);
+}
+
 TEST(Result, AnEmplaceThatThrowsLeavesTheResultAsItWas) {
   Result<Checked, Picky_error> r{Checked{1}};
   EXPECT_THROW(r.EmplaceValue(-1), std::invalid_argument);

@@ -5,6 +5,7 @@
 // that never throw), the trait is left out of the table.
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,11 +79,24 @@ constexpr unsigned from_another_optional() {
   return bits_of(offered);
 }
 
+/// Which of the operations are trivial, one bit each.
+template <class X>
+constexpr unsigned trivial_operations() {
+  bool const trivial[] = {std::is_trivially_copy_constructible_v<X>, std::is_trivially_move_constructible_v<X>,
+                          std::is_trivially_copy_assignable_v<X>, std::is_trivially_move_assignable_v<X>,
+                          std::is_trivially_destructible_v<X>};
+  return bits_of(trivial);
+}
+
 template <class T>
 constexpr bool optional_agrees() {
   using Ours = ara::core::Optional<T>;
   using Std = std::optional<T>;
-  return operations<Ours>() == operations<Std>() &&
+  using List = std::initializer_list<int>;
+  return operations<Ours>() == operations<Std>() && trivial_operations<Ours>() == trivial_operations<Std>() &&
+         std::is_constructible_v<Ours, std::in_place_t, List> == std::is_constructible_v<Std, std::in_place_t, List> &&
+         std::is_constructible_v<Ours, std::in_place_t, List, std::allocator<int>> ==
+             std::is_constructible_v<Std, std::in_place_t, List, std::allocator<int>> &&
          std::is_constructible_v<Ours, std::in_place_t, int> == std::is_constructible_v<Std, std::in_place_t, int> &&
          std::is_constructible_v<Ours, std::in_place_t> == std::is_constructible_v<Std, std::in_place_t> &&
          std::is_nothrow_move_constructible_v<Ours> == std::is_nothrow_move_constructible_v<Std> &&
@@ -100,6 +114,11 @@ constexpr bool variant_agrees() {
              std::is_constructible_v<std::variant<int, T>, std::in_place_index_t<1>, int> &&
          std::is_constructible_v<Second, std::in_place_type_t<T>> ==
              std::is_constructible_v<std::variant<int, T>, std::in_place_type_t<T>> &&
+         std::is_constructible_v<Second, std::in_place_index_t<1>, std::initializer_list<int>> ==
+             std::is_constructible_v<std::variant<int, T>, std::in_place_index_t<1>, std::initializer_list<int>> &&
+         std::is_constructible_v<Second, std::in_place_type_t<T>, std::initializer_list<int>, std::allocator<int>> ==
+             std::is_constructible_v<std::variant<int, T>, std::in_place_type_t<T>, std::initializer_list<int>,
+                                     std::allocator<int>> &&
          std::is_constructible_v<Second, T> == std::is_constructible_v<std::variant<int, T>, T> &&
          std::is_constructible_v<Second, T const&> == std::is_constructible_v<std::variant<int, T>, T const&> &&
          std::is_assignable_v<Second&, T> == std::is_assignable_v<std::variant<int, T>&, T> &&
@@ -115,6 +134,53 @@ constexpr bool all_agree(Types<Ts...>) {
 }
 static_assert(all_agree(Elements{}));
 
+// An optional of a trivially copyable value is itself trivially copyable and a literal type.
+static_assert(std::is_trivially_copyable_v<ara::core::Optional<int>> &&
+              std::is_trivially_copyable_v<ara::core::Optional<Aggregate>> &&
+              !std::is_trivially_copyable_v<ara::core::Optional<std::string>>);
+constexpr ara::core::Optional<int> five{5};
+constexpr ara::core::Optional<int> empty{};
+static_assert(five.has_value() && !empty.has_value() && ara::core::Optional<Aggregate>{Aggregate{1}}.has_value());
+
+/// Whether a V is made and assigned from a U as a standard S is, one bit each.
+template <class V, class S, class U>
+constexpr bool converts_as() {
+  return std::is_constructible_v<V, U> == std::is_constructible_v<S, U> &&
+         std::is_convertible_v<U, V> == std::is_convertible_v<U, S> &&
+         std::is_assignable_v<V&, U> == std::is_assignable_v<S&, U>;
+}
+template <class U, class... Ts>
+constexpr bool variant_converts_alike() {
+  return converts_as<ara::core::Variant<Ts...>, std::variant<Ts...>, U>();
+}
+// A converting construction chooses by overload resolution among the alternatives made
+// without narrowing, and refuses what is ambiguous, as std::variant does.
+static_assert(variant_converts_alike<short, int, long>() &&
+              std::is_constructible_v<ara::core::Variant<int, long>, short>);
+static_assert(variant_converts_alike<int, long, long long>() &&
+              !std::is_constructible_v<ara::core::Variant<long, long long>, int>);
+static_assert(variant_converts_alike<int, int, int const>() &&
+              !std::is_constructible_v<ara::core::Variant<int, int const>, int>);
+static_assert(variant_converts_alike<char const (&)[4], std::string, char const*>());
+static_assert(variant_converts_alike<float, int, double>() && variant_converts_alike<double, int, float>());
+static_assert(variant_converts_alike<int, bool, std::string>() && variant_converts_alike<char, long, unsigned>());
+static_assert(variant_converts_alike<std::nullptr_t, std::unique_ptr<int>, int>());
+static_assert(variant_converts_alike<Aggregate, Aggregate, NoDefault>() &&
+              variant_converts_alike<int, NoDefault, long>());
+
+// The comparison of two variants takes an alternative's == that gives something convertible to bool.
+struct Equal_as_int {
+  int value;
+  int operator==(Equal_as_int const& other) const { return value == other.value ? 1 : 0; }
+};
+template <class V, class = void>
+struct equality_compiles : std::false_type {};
+template <class V>
+struct equality_compiles<V, std::void_t<decltype(std::declval<V const&>() == std::declval<V const&>())>>
+    : std::true_type {};
+static_assert(equality_compiles<ara::core::Variant<Equal_as_int, int>>::value ==
+              equality_compiles<std::variant<Equal_as_int, int>>::value);
+
 // Each check below stands for a call that must not compile.
 template <class T, class V, class = void>
 struct holds_compiles : std::false_type {};
@@ -125,6 +191,26 @@ template <class T, class V, class = void>
 struct get_compiles : std::false_type {};
 template <class T, class V>
 struct get_compiles<T, V, std::void_t<decltype(ara::core::get<T>(std::declval<V&>()))>> : std::true_type {};
+
+template <class V, class = void>
+struct list_emplace_compiles : std::false_type {};
+template <class V>
+struct list_emplace_compiles<V, std::void_t<decltype(std::declval<V&>().template emplace<0>({1, 2}))>>
+    : std::true_type {};
+template <class O, class = void>
+struct optional_list_emplace_compiles : std::false_type {};
+template <class O>
+struct optional_list_emplace_compiles<O, std::void_t<decltype(std::declval<O&>().emplace({1, 2}))>> : std::true_type {};
+static_assert(list_emplace_compiles<ara::core::Variant<std::vector<int>, int>>::value &&
+              list_emplace_compiles<std::variant<std::vector<int>, int>>::value);
+static_assert(!list_emplace_compiles<ara::core::Variant<int, std::vector<int>>>::value &&
+                  !list_emplace_compiles<std::variant<int, std::vector<int>>>::value,
+              "a list makes no int");
+static_assert(optional_list_emplace_compiles<ara::core::Optional<std::vector<int>>>::value &&
+              optional_list_emplace_compiles<std::optional<std::vector<int>>>::value);
+static_assert(!optional_list_emplace_compiles<ara::core::Optional<int>>::value &&
+                  !optional_list_emplace_compiles<std::optional<int>>::value,
+              "a list makes no int");
 
 using Text_or_number = ara::core::Variant<std::string, int>;
 static_assert(holds_compiles<int, Text_or_number>::value && holds_compiles<std::string, Text_or_number>::value);

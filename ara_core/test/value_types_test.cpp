@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -165,6 +166,26 @@ TEST(Optional, BehavesAsTheStandardOptional) {
   Optional<std::unique_ptr<int>> owner{std::make_unique<int>(5)};
   Optional<std::unique_ptr<int>> moved{std::move(owner)};
   EXPECT_EQ(**moved, 5);
+}
+
+TEST(Optional, MakesItsValueFromAListAndCopiesTrivialValuesAsBytes) {
+  Optional<std::vector<int>> list{std::in_place, {1, 2, 3}};
+  EXPECT_EQ(*list, (std::vector<int>{1, 2, 3}));
+  list.emplace({4, 5});
+  EXPECT_EQ(*list, (std::vector<int>{4, 5}));
+  Optional<std::vector<int>> const with_allocator{std::in_place, {6}, std::allocator<int>{}};
+  EXPECT_EQ(*with_allocator, std::vector<int>{6});
+
+  constexpr Optional<int> five{5};
+  static_assert(five.has_value());
+  Optional<int> copy;
+  std::memcpy(static_cast<void*>(&copy), &five, sizeof copy);
+  EXPECT_EQ(copy, 5);
+  Optional<int> assigned{7};
+  assigned = copy;
+  copy = std::nullopt;
+  EXPECT_EQ(assigned, 5);
+  EXPECT_FALSE(copy);
 }
 
 TEST(Optional, ConvertsFromAnOptionalOfAnotherType) {

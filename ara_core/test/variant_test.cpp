@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "test_support.h"
@@ -134,6 +135,36 @@ TEST_F(VariantTest, ConvertsValuesAsTheStandardVariantDoes) {
   owner = {};
   EXPECT_EQ(owner.index(), 0U);
   EXPECT_EQ(ara::core::get<0>(owner), nullptr);
+}
+
+struct Equal_as_int {
+  int value;
+  int operator==(Equal_as_int const& other) const { return value == other.value ? 1 : 0; }
+};
+
+// Overload resolution picks among the alternatives (a short promotes to int rather than
+// convert to long); lists make alternatives in place; an == that gives an int compares.
+TEST_F(VariantTest, ChoosesAndMakesAlternativesAsTheStandardVariantDoes) {
+  EXPECT_EQ((Variant<int, long>{short{1}}.index()), (std::variant<int, long>{short{1}}.index()));
+  EXPECT_EQ((Variant<long, int>{short{1}}.index()), 1U);
+  EXPECT_EQ((Variant<std::string, char const*>{"text"}.index()), 1U);
+  EXPECT_EQ((Variant<int, double>{1.5F}.index()), 1U);
+  Variant<long, int> assigned{0L};
+  assigned = short{2};
+  EXPECT_EQ(assigned.index(), 1U);
+
+  Variant<std::vector<int>, int> by_index{std::in_place_index<0>, {1, 2}};
+  EXPECT_EQ(ara::core::get<0>(by_index), (std::vector<int>{1, 2}));
+  by_index.emplace<0>({3});
+  EXPECT_EQ(ara::core::get<0>(by_index), std::vector<int>{3});
+  Variant<int, std::vector<int>> by_type{std::in_place_type<std::vector<int>>, {4, 5, 6}, std::allocator<int>{}};
+  EXPECT_EQ(ara::core::get<1>(by_type).size(), 3U);
+  by_type.emplace<std::vector<int>>({7});
+  EXPECT_EQ(ara::core::get<1>(by_type), std::vector<int>{7});
+
+  Variant<Equal_as_int, int> const one{Equal_as_int{1}};
+  EXPECT_TRUE(one == (Variant<Equal_as_int, int>{Equal_as_int{1}}));
+  EXPECT_TRUE(one != (Variant<Equal_as_int, int>{Equal_as_int{2}}));
 }
 
 // Made from an int, implicitly, and refuses a negative one; its move never throws.

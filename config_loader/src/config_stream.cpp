@@ -4,9 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ext/stdio_filebuf.h>
+#include <cerrno>
+#include <cstddef>
+#include <ios>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <utility>
 
+#include "tovo/core/detail/unique_fd.h"
 #include "tovo/core/expects.h"
 
 namespace tovo::kiv::configuration {
@@ -28,23 +34,41 @@ int open_regular_file(std::string const& path) {
   return fd;
 }
 
-/// An input stream on the regular file at `path`, whose descriptor it owns. Without such
-/// a file it has no buffer and stays failed: a reader gets no text from it.
+/// The whole text of the regular file at `path`, or nothing when there is no such file or
+/// reading it fails.
+std::optional<std::string> read_regular_file(std::string const& path) {
+  tovo::core::detail::Unique_fd const fd{open_regular_file(path)};
+  if (!fd) return std::nullopt;
+  std::string text;
+  char chunk[16384];
+  for (;;) {
+    ssize_t const n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n > 0) {
+      text.append(chunk, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return text;
+    } else if (errno != EINTR) {
+      return std::nullopt;
+    }
+  }
+}
+
+/// An input stream on the text of the regular file at `path`, read when it is made, so
+/// that no descriptor stays open however many configurations are held. Without such a
+/// file it has no buffer and stays failed: a reader gets no text from it.
 class File_stream final : public std::istream {
  public:
-  explicit File_stream(std::string const& path) : File_stream{open_regular_file(path)} {}
-
- private:
-  explicit File_stream(int fd) : std::istream{nullptr}, file_{fd, std::ios::in} {
-    if (file_.is_open()) {
-      rdbuf(&file_);
+  explicit File_stream(std::string const& path) : std::istream{nullptr} {
+    if (auto text = read_regular_file(path)) {
+      text_.str(std::move(*text));
+      rdbuf(&text_);
     } else {
-      if (fd >= 0) ::close(fd);
       setstate(std::ios::failbit);
     }
   }
 
-  __gnu_cxx::stdio_filebuf<char> file_;
+ private:
+  std::stringbuf text_{std::ios::in};
 };
 
 bool can_seek(std::istream& in) {
@@ -62,8 +86,14 @@ Config_stream::Config_stream(std::shared_ptr<std::istream> stream_in)
 
 std::istream& Config_stream::get_stream() const {
   ORVA_EXPECTS(stream != nullptr);
+  auto const mask = stream->exceptions();
+  stream->exceptions(std::ios::goodbit);
   stream->clear();
   if (can_seek(*stream)) stream->seekg(0);
+  try {
+    stream->exceptions(mask);                // sets the mask, then throws when the state meets it
+  } catch (std::ios_base::failure const&) {  // NOLINT(bugprone-empty-catch): the reader sees the state
+  }
   return *stream;
 }
 

@@ -1,10 +1,15 @@
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,6 +121,36 @@ TEST(ServiceConfigLoader, TakesTheArgumentsAndFollowsTheClientConfiguration) {
   ASSERT_TRUE(b.HasValue());
   EXPECT_EQ(b.Value().get_metadata().base_name, "b");
   EXPECT_FALSE(loader->find_configuration([](cfg::Config_stream const&) { return false; }).HasValue());
+}
+
+// A pattern may match more files than the process may hold descriptors: each is read
+// whole, and none keeps a descriptor.
+TEST(ServiceConfigLoader, ReadsMoreConfigurationsThanTheDescriptorLimit) {
+  Scratch_directory scratch;
+  auto const client = scratch.write("client.json", R"({"client_configuration":"services/*.json"})");
+  int const count = 300;
+  for (int i = 0; i < count; ++i)
+    scratch.write("services/s" + std::to_string(i) + ".json", "{\"n\":" + std::to_string(i) + "}");
+  pid_t const child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit const few{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &few) != 0) std::_Exit(3);
+    Arguments args{{"prog", "--config", client}};
+    auto loader = cfg::make_config_loader("svc", args.argc, args.pointers.data());
+    auto const& list = loader->get_configuration_list();
+    if (list.size() != static_cast<std::size_t>(count)) std::_Exit(4);
+    int read = 0;
+    for (auto const& c : list)
+      read += text_of(c).rfind("{\"n\":", 0) == 0 ? 1 : 0;
+    if (read != count) std::_Exit(5);
+    int const spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    std::_Exit(spare >= 0 ? 0 : 6);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ServiceConfigLoader, FindsTheClientConfigurationInTheWorkingDirectory) {

@@ -146,6 +146,32 @@ TEST(ConfigStream, GetStreamRewindsForEveryReader) {
   EXPECT_EQ(copy.get_metadata().base_name, "json");
 }
 
+// The caller's exception mask stays as it was and throws nothing here, even where
+// clearing the state cannot make the stream good (it has no buffer).
+TEST(ConfigStream, GetStreamKeepsTheCallersExceptionMaskAndThrowsNothing) {
+  auto unbuffered = std::make_shared<std::istream>(nullptr);
+  try {
+    unbuffered->exceptions(std::ios::badbit | std::ios::failbit);  // sets the mask, then throws: it is bad already
+  } catch (std::ios_base::failure const&) {
+  }
+  cfg::Config_stream const without_buffer{unbuffered};
+  std::istream* in = nullptr;
+  EXPECT_NO_THROW(in = &without_buffer.get_stream());
+  ASSERT_EQ(in, unbuffered.get());
+  EXPECT_TRUE(in->bad());
+  EXPECT_EQ(in->exceptions(), std::ios::badbit | std::ios::failbit);
+
+  auto text = std::make_shared<std::istringstream>("text");
+  text->exceptions(std::ios::badbit | std::ios::failbit);
+  cfg::Config_stream const read{text};
+  std::string word;
+  EXPECT_NO_THROW(read.get_stream() >> word);
+  EXPECT_EQ(word, "text");
+  EXPECT_NO_THROW(static_cast<void>(read.get_stream()));
+  EXPECT_TRUE(text->good());
+  EXPECT_EQ(text->exceptions(), std::ios::badbit | std::ios::failbit);
+}
+
 TEST(ConfigLoaderErrorDomain, OneMessageForEveryCode) {
   auto const& domain = cfg::GetConfigLoaderErrorDomain();
   EXPECT_EQ(domain.Id(), 0xC00000007A000124ULL);

@@ -17,26 +17,46 @@ nlohmann::json empty_json;
 nlohmann::json::iterator invalid_iterator = empty_json.end();
 
 Json::~Json() { detail::tear_down(value_); }
+Json::Json(Json const& other) : value_(detail::deep_copy(other.value_)) {}
+Json& Json::operator=(Json const& other) {
+  detail::assign_copy(value_, other.value_);
+  return *this;
+}
+Json& Json::operator=(Json&& other) noexcept {
+  if (this != &other) detail::replace(value_, std::move(other.value_));
+  return *this;
+}
 
 std::unique_ptr<Json_node_intf> Json::get() { return std::make_unique<Json_node>(value_); }
 std::unique_ptr<Json_node_const_intf> Json::get() const { return std::make_unique<Json_node_const>(value_); }
 
 std::unique_ptr<Json_intf> construct() { return std::make_unique<Json>(nullptr); }
-std::unique_ptr<Json_intf> construct_from_json(nlohmann::json& value) { return std::make_unique<Json>(value); }
+namespace {
+/// A document holding `value`; what is left in `value` when that fails goes without
+/// taking memory.
+std::unique_ptr<Json_intf> document_of(nlohmann::json& value) {
+  detail::Partial_result const left{value};
+  return std::make_unique<Json>(std::move(value));
+}
+
+std::unique_ptr<Json_intf> document_or_null(bool parsed, nlohmann::json& result) {
+  if (!parsed) return construct();
+  return document_of(result);
+}
+}  // namespace
+
+std::unique_ptr<Json_intf> construct_from_json(nlohmann::json& value) {
+  auto copy = detail::deep_copy(value);
+  return document_of(copy);
+}
 std::unique_ptr<Json_intf> array() { return std::make_unique<Json>(nlohmann::json::array()); }
 std::unique_ptr<Json_intf> array(std::initializer_list<Json_ref> init) {
   auto elements = nlohmann::json::array();
+  detail::Partial_result const left{elements};
   for (auto const& element : init)
     elements.push_back(element.moved_or_copied());
-  return std::make_unique<Json>(std::move(elements));
+  return document_of(elements);
 }
-
-namespace {
-std::unique_ptr<Json_intf> document_or_null(bool parsed, nlohmann::json& result) {
-  if (!parsed) return construct();
-  return std::make_unique<Json>(std::move(result));
-}
-}  // namespace
 
 std::unique_ptr<Json_intf> parse(std::istream& in) {
   nlohmann::json result;

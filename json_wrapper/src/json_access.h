@@ -16,19 +16,12 @@
 #include <nlohmann/json.hpp>
 
 #include "tovo/kiv/configuration/detail/bounded_json.h"
+#include "tovo/kiv/configuration/detail/private_member.h"
 #include "tovo/kiv/configuration/json_types.h"
 
 namespace tovo::kiv::configuration::detail {
 
 using nlohmann::json;
-
-/// Hands out a pointer to a private member of the library: an explicit instantiation may
-/// name one. Each use declares `friend Member member_of(Tag)` in a tag type of its own in
-/// this namespace and instantiates this template once, in one source file.
-template <class Tag, class Member, Member pointer>
-struct Private_member {
-  friend Member member_of(Tag) { return pointer; }
-};
 
 /// The value an iterator walks. The library keeps it private and throws when iterators
 /// of two containers are compared, but ours must tell containers apart quietly.

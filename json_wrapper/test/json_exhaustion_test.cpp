@@ -114,6 +114,20 @@ TEST(JsonExhaustion, ParsesFailAndValuesGoWithoutMemory) {
   document.reset();
   exhausted = false;
 
+  // Of two members of one name, the first goes without memory too.
+  std::string const twice = R"({"a":[[1],[2]],"a":{"b":[3]}})";
+  for (long budget = 0;; ++budget) {
+    allocations_left = budget;
+    try {
+      auto parsed = cfg::parse(twice.cbegin(), twice.cend());
+      allocations_left = -1;
+      EXPECT_EQ(parsed->get()->dump(-1, ' ', false), R"({"a":{"b":[3]}})");
+      break;
+    } catch (std::bad_alloc const&) {
+      allocations_left = -1;
+    }
+  }
+
   auto array_document = cfg::parse(text.cbegin(), text.cend());
   std::string const members = R"({"a":[[1]],"b":[[2]],"c":[[3]]})";
   auto members_document = cfg::parse(members.cbegin(), members.cend());
@@ -127,5 +141,37 @@ TEST(JsonExhaustion, ParsesFailAndValuesGoWithoutMemory) {
   exhausted = false;
   EXPECT_EQ(elements->size(), 99U);
   EXPECT_EQ(named->dump(-1, ' ', false), R"({"c":[[3]]})");
+}
+}  // namespace
+
+namespace {
+// The replaced document goes without memory in every assignment of a document.
+TEST(JsonExhaustion, AssignedDocumentsLetTheOldValueGoWithoutMemory) {
+  std::string const text = R"({"a":[1,2,[3]],"b":{"c":"d"}})";
+  cfg::Json scalar{nlohmann::json(7)};
+  cfg::Json moved{nlohmann::json::parse(text)};
+  cfg::Json copied{nlohmann::json::parse(text)};
+  cfg::Json source{nlohmann::json::parse(text)};
+  exhausted = true;
+  moved = std::move(source);
+  copied = scalar;
+  exhausted = false;
+  EXPECT_EQ(moved.get()->dump(-1, ' ', false), text);
+  EXPECT_EQ(copied.get()->dump(-1, ' ', false), "7");
+  // A copy that runs out of memory part of the way leaves the target as it was.
+  long budget = 0;
+  for (bool failed = true; failed; ++budget) {
+    allocations_left = budget;
+    try {
+      copied = moved;
+      failed = false;
+    } catch (std::bad_alloc const&) {
+      allocations_left = -1;
+      EXPECT_EQ(copied.get()->dump(-1, ' ', false), "7") << budget;
+    }
+    allocations_left = -1;
+  }
+  EXPECT_GT(budget, 5);
+  EXPECT_EQ(copied.get()->dump(-1, ' ', false), text);
 }
 }  // namespace

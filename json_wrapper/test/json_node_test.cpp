@@ -380,6 +380,21 @@ TEST(JsonNode, ADocumentDeeperThanTheStackDumpsComparesAndGoes) {
   EXPECT_TRUE(document->get()->is_equal(*other->get()));
   other->get()->at(Json_path{path})->set_value(2);
   EXPECT_FALSE(document->get()->is_equal(*other->get()));
+
+  auto& original = dynamic_cast<cfg::Json&>(*document);
+  cfg::Json copy{original};
+  EXPECT_TRUE(copy.get()->is_equal(*document->get()));
+  copy = dynamic_cast<cfg::Json&>(*other);
+  EXPECT_TRUE(copy.get()->is_equal(*other->get()));
+  copy = std::move(original);
+  EXPECT_TRUE(copy.get()->at(Json_path{path})->is_equal(*deep()->get()->at(Json_path{path})));
+  nlohmann::json value = nlohmann::json::array({1});
+  auto held = cfg::construct_from_json(value);
+  for (std::size_t i = 0; i < depth; ++i)
+    value = nlohmann::json::array({std::move(value)});
+  EXPECT_EQ(held->get()->dump(-1, ' ', false), "[1]");
+  held = cfg::construct_from_json(value);
+  EXPECT_EQ(held->get()->at(0)->at(0)->size(), 1U);
 }
 
 TEST(JsonNode, ReadOnlyLookupsNeverCreate) {

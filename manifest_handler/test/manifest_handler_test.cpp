@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -102,6 +103,21 @@ TEST(ManifestHandler, FindsItsManifestByName) {
   EXPECT_NE(handler.get_json().find("\"name\":\"demo\""), std::string::npos);
 }
 
+// Text that is not UTF-8, a lone surrogate escape and control characters make a manifest
+// invalid; a pair of escapes is one character; of two members of one name the last holds.
+TEST(ManifestHandler, ReadsOnlyWellFormedUnicodeAndTheLastOfTwoMembers) {
+  for (std::string const text : {"{\"a\":\"\xff\"}", "{\"a\":\"\xc0\xaf\"}", "{\"a\":\"\xed\xa0\x80\"}",
+                                 R"({"a":"\ud800"})", R"({"a":"\udc00\ud800"})", "{\"a\":\"\x01\"}"}) {
+    auto const handler = handler_of(text);
+    EXPECT_FALSE(handler.is_valid()) << text;
+    EXPECT_FALSE(handler.get_string("/a").has_value()) << text;
+  }
+  EXPECT_EQ(handler_of(R"({"a":"\ud83d\ude00"})").get_string("/a").value(), "\xf0\x9f\x98\x80");
+  auto const twice = handler_of(R"({"a":[1,2,3],"a":"last"})");
+  EXPECT_EQ(twice.get_string("/a").value(), "last");
+  EXPECT_EQ(twice.get_json(), R"({"a":"last"})");
+}
+
 TEST(ManifestHandler, MalformedOrDirectoryManifestsAreInvalid) {
   Scratch_directory scratch;
   scratch.write("orva_bad_manifest.json", "{\"a\":");
@@ -117,6 +133,22 @@ TEST(ManifestHandler, MalformedOrDirectoryManifestsAreInvalid) {
 }
 
 namespace {
+/// Runs `work` on a thread of its own with a stack of `bytes`.
+template <class Work>
+void on_stack_of(std::size_t bytes, Work work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, bytes), 0);
+  pthread_t thread;
+  auto const run = [](void* w) -> void* {
+    (*static_cast<Work*>(w))();
+    return nullptr;
+  };
+  ASSERT_EQ(::pthread_create(&thread, &attributes, run, &work), 0);
+  ::pthread_join(thread, nullptr);
+  ::pthread_attr_destroy(&attributes);
+}
+
 /// Lets the process map no more than it has mapped now.
 void limit_address_space_to_current() {
   std::ifstream status{"/proc/self/status"};
@@ -157,4 +189,54 @@ TEST(ManifestHandler, ReadingOrLettingGoWithoutMemoryEndsNothing) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ManifestHandler, AssignmentsLetALargeManifestGoWithoutMemory) {
+#if defined(ORVA_SANITIZER)
+  GTEST_SKIP() << "the sanitizers' shadow memory takes the address space";
+#endif
+  if (!std::string{ORVA_TEST_EMULATOR}.empty()) GTEST_SKIP() << "the emulator maps memory of its own";
+  std::string text = "{\"a\":[0";
+  for (int i = 1; i < 2000000; ++i)
+    text += ",0";
+  text += "]}";
+  pid_t const child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto moved_into = handler_of(text);
+    auto copied_into = handler_of(text);
+    auto const small = handler_of("{\"b\":1}");
+    auto other = handler_of("{}");
+    limit_address_space_to_current();
+    copied_into = small;
+    moved_into = std::move(other);
+    std::_Exit(copied_into.get_json() == "{\"b\":1}" && moved_into.get_json() == "{}" ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A manifest at the parser's nesting limit is read, copied, written and let go on a small
+// stack.
+TEST(ManifestHandler, AManifestAtTheNestingLimitNeedsLittleStack) {
+  std::string text;
+  for (int i = 0; i < 1023; ++i)
+    text += "{\"a\":";
+  text += "[]";
+  text += std::string(1023, '}');
+  std::string written, copied;
+  bool valid = false;
+  on_stack_of(std::size_t{64} * 1024, [&] {
+    auto handler = handler_of(text);
+    valid = handler.is_valid() && handler.key_exists("/a/a/a");
+    written = handler.get_json();
+    auto copy = handler;
+    handler = handler_of("{}");
+    copied = copy.get_json();
+  });
+  EXPECT_TRUE(valid);
+  EXPECT_EQ(written, text);
+  EXPECT_EQ(copied, text);
 }

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "tovo/kiv/configuration/detail/bounded_json.h"
+#include "tovo/kiv/configuration/detail/json_text.h"
 
 namespace tovo::kiv::configuration {
 ORVA_FLAVOUR_NAMESPACE {
@@ -29,10 +30,24 @@ ORVA_FLAVOUR_NAMESPACE {
   }  // namespace
 
   Config_parser::Config_parser(std::istream & in) : valid_{detail::parse_strict(in, document_)} {
-    if (!valid_) document_ = nullptr;
+    if (!valid_) detail::tear_down(document_);
   }
 
   Config_parser::~Config_parser() { detail::tear_down(document_); }
+  Config_parser::Config_parser(Config_parser const& other)
+      : document_(detail::deep_copy(other.document_)), valid_{other.valid_} {}
+  Config_parser& Config_parser::operator=(Config_parser const& other) {
+    detail::assign_copy(document_, other.document_);
+    valid_ = other.valid_;
+    return *this;
+  }
+  Config_parser& Config_parser::operator=(Config_parser&& other) noexcept {
+    if (this != &other) {
+      detail::replace(document_, std::move(other.document_));
+      valid_ = other.valid_;
+    }
+    return *this;
+  }
 
   json const* Config_parser::find(std::string const& key) const {
     if (!valid_) return nullptr;
@@ -82,7 +97,7 @@ ORVA_FLAVOUR_NAMESPACE {
 
   std::string Config_parser::get_json() const {
     if (!valid_) return {};
-    return document_.dump(-1, ' ', false, json::error_handler_t::replace);
+    return detail::write_text(document_, -1, ' ', false, json::error_handler_t::replace);
   }
 
   tovo::core::optional<Config_version> Config_parser::get_config_version() const {

@@ -1,6 +1,13 @@
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -66,4 +73,100 @@ TEST(ConfigParser, DeclaredVersionAndPlatformRelease) {
   EXPECT_FALSE(parser_of(R"({"config_version":{"text":"m","major":256,"minor":1}})").get_config_version());
   EXPECT_FALSE(parser_of("{}").get_config_version());
   EXPECT_EQ(Config_parser::get_autosar_version().value(), ORVA_TEST_FLAVOUR == 1903 ? "R19-03" : "R20-11");
+}
+
+namespace {
+/// Runs `work` on a thread of its own with a stack of `bytes`.
+template <class Work>
+void on_stack_of(std::size_t bytes, Work work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, bytes), 0);
+  pthread_t thread;
+  auto const run = [](void* w) -> void* {
+    (*static_cast<Work*>(w))();
+    return nullptr;
+  };
+  ASSERT_EQ(::pthread_create(&thread, &attributes, run, &work), 0);
+  ::pthread_join(thread, nullptr);
+  ::pthread_attr_destroy(&attributes);
+}
+
+std::string nested(char const* open, char const* close, std::size_t depth) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i)
+    text += open;
+  for (std::size_t i = 0; i < depth; ++i)
+    text += close;
+  return text;
+}
+}  // namespace
+
+// The parser admits 1024 levels; what it admits it copies, writes and lets go on a small
+// stack.
+TEST(ConfigParser, ADocumentAtTheNestingLimitNeedsLittleStack) {
+  for (std::string const& text :
+       {nested("[", "]", 1024), nested(R"({"a":)", "}", 1023).insert(std::size_t{5} * 1023, "1")}) {
+    std::string written, copied, assigned;
+    bool valid = false;
+    on_stack_of(std::size_t{64} * 1024, [&] {
+      auto parser = parser_of(text);
+      valid = parser.is_valid();
+      written = parser.get_json();
+      Config_parser copy{parser};
+      copied = copy.get_json();
+      auto other = parser_of("[1]");
+      other = copy;
+      other = std::move(copy);
+      assigned = other.get_json();
+    });
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(written, text);
+    EXPECT_EQ(copied, text);
+    EXPECT_EQ(assigned, text);
+  }
+}
+
+namespace {
+/// Lets the process map no more than `extra` bytes beyond what it has mapped now.
+void limit_address_space(rlim_t extra) {
+  std::ifstream status{"/proc/self/status"};
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) != 0) continue;
+    auto const bytes = static_cast<rlim_t>(std::stoul(line.substr(7))) * 1024 + extra;
+    rlimit const limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_AS, &limit) == 0) return;
+  }
+  std::_Exit(3);
+}
+}  // namespace
+
+// The JSON library's destructor takes memory as large as a container: a parser that
+// replaces a large document must let it go without.
+TEST(ConfigParser, AssignmentsLetALargeDocumentGoWithoutMemory) {
+#if defined(ORVA_SANITIZER)
+  GTEST_SKIP() << "the sanitizers' shadow memory takes the address space";
+#endif
+  if (!std::string{ORVA_TEST_EMULATOR}.empty()) GTEST_SKIP() << "the emulator maps memory of its own";
+  std::string text = "[0";
+  for (int i = 1; i < 2000000; ++i)
+    text += ",0";
+  text += "]";
+  pid_t const child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto moved_into = parser_of(text);
+    auto copied_into = parser_of(text);
+    auto small = parser_of("[1]");
+    auto other = parser_of("{}");
+    limit_address_space(rlim_t{4} * 1024 * 1024);
+    copied_into = small;
+    moved_into = std::move(other);
+    std::_Exit(copied_into.get_json() == "[1]" && moved_into.get_json() == "{}" ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }

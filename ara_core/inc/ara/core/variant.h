@@ -6,7 +6,8 @@
 /// - moves never throw: an exception from an alternative's move ends the process, so the
 ///   move operations and swap are noexcept whatever the alternatives declare;
 /// - no copy or move is trivial, even over trivial alternatives, and none is constexpr;
-/// - copy assignment always copies into a temporary first and then moves it in.
+/// - copy assignment always copies into a temporary first and then moves it in;
+/// - it has no ordering (`<`, `<=`, `>`, `>=`) and no std::hash.
 /// A converting assignment to another alternative builds the new value first whenever
 /// moving it cannot throw, so an exception from its constructor leaves the old value.
 /// In a build without exceptions, each place that would throw ends the process instead.
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <new>
 #include <tuple>
 #include <type_traits>
@@ -84,26 +86,38 @@ struct One_element {
 template <class T, class U>
 struct takes_without_narrowing<T, U, std::void_t<decltype(One_element<T>{{std::declval<U>()}})>> : std::true_type {};
 
-/// The alternative that a converting construction from U selects: the only one of U's own
-/// type (int and int const count as one, so together they are ambiguous), else the only
-/// one that U converts to implicitly and without narrowing (so an int never takes a
-/// double, and an explicit constructor is never called behind the caller's back).
+/// One candidate of the overload set that picks the alternative for a converting
+/// construction: `choose(T)` stands for alternative I when a T is made from a U without
+/// narrowing; otherwise a `choose()` that no call of one argument can take.
+template <std::size_t I, class T, class U, class = void>
+struct Candidate {
+  static void choose();
+};
+template <std::size_t I, class T, class U>
+struct Candidate<I, T, U, std::enable_if_t<takes_without_narrowing<T, U>::value>> {
+  static std::integral_constant<std::size_t, I> choose(T);
+};
+
+template <class U, class Indices, class... Ts>
+struct Candidates;
+template <class U, std::size_t... Is, class... Ts>
+struct Candidates<U, std::index_sequence<Is...>, Ts...> : Candidate<Is, Ts, U>... {
+  using Candidate<Is, Ts, U>::choose...;
+};
+
+template <class U, class Alternatives, class = void>
+struct Selected : std::integral_constant<std::size_t, variant_npos> {};
+template <class U, class... Ts>
+struct Selected<U, std::tuple<Ts...>,
+                std::void_t<decltype(Candidates<U, std::index_sequence_for<Ts...>, Ts...>::choose(std::declval<U>()))>>
+    : decltype(Candidates<U, std::index_sequence_for<Ts...>, Ts...>::choose(std::declval<U>())) {};
+
+/// The alternative that a converting construction from U selects, as std::variant selects
+/// it: overload resolution among the alternatives that U makes without narrowing (so an
+/// int never takes a double). None when that is ambiguous, as with both int and int const.
 template <class U, class... Ts>
 constexpr std::size_t select_alternative() noexcept {
-  constexpr std::size_t exact = index_of<std::decay_t<U>, std::remove_cv_t<Ts>...>();
-  if constexpr (exact != variant_npos) {
-    return exact;
-  } else {
-    constexpr bool viable[] = {takes_without_narrowing<Ts, U>::value...};
-    std::size_t found = variant_npos;
-    for (std::size_t i = 0; i < sizeof...(Ts); ++i) {
-      if (viable[i]) {
-        if (found != variant_npos) return variant_npos;
-        found = i;
-      }
-    }
-    return found;
-  }
+  return Selected<U, std::tuple<Ts...>>::value;
 }
 
 template <std::size_t I, class... Ts>
@@ -147,10 +161,22 @@ class Variant : private tovo::core::detail::Uncopyable_if<!(std::is_copy_constru
     emplace<I>(std::forward<Args>(args)...);
   }
 
+  template <std::size_t I, class E, class... Args,
+            std::enable_if_t<makes<I, std::initializer_list<E>&, Args&&...>, int> = 0>
+  explicit Variant(std::in_place_index_t<I>, std::initializer_list<E> list, Args&&... args) {
+    make<I>(list, std::forward<Args>(args)...);
+  }
+
   template <class T, class... Args, std::size_t I = variant_detail::index_of<T, Ts...>(),
             std::enable_if_t<I != variant_npos && makes<I, Args&&...>, int> = 0>
   explicit Variant(std::in_place_type_t<T>, Args&&... args) {
     emplace<I>(std::forward<Args>(args)...);
+  }
+
+  template <class T, class E, class... Args, std::size_t I = variant_detail::index_of<T, Ts...>(),
+            std::enable_if_t<I != variant_npos && makes<I, std::initializer_list<E>&, Args&&...>, int> = 0>
+  explicit Variant(std::in_place_type_t<T>, std::initializer_list<E> list, Args&&... args) {
+    make<I>(list, std::forward<Args>(args)...);
   }
 
   template <class U, std::size_t I = variant_detail::select_alternative<U&&, Ts...>(),
@@ -241,17 +267,25 @@ class Variant : private tovo::core::detail::Uncopyable_if<!(std::is_copy_constru
   /// variant is valueless.
   template <std::size_t I, class... Args, std::enable_if_t<makes<I, Args&&...>, int> = 0>
   variant_detail::alternative_t<I, Ts...>& emplace(Args&&... args) {
-    using T = variant_detail::alternative_t<I, Ts...>;
-    destroy_value();
-    ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
-    index_ = static_cast<std::int64_t>(I);
-    return *ptr<I>();
+    return make<I>(std::forward<Args>(args)...);
+  }
+
+  template <std::size_t I, class E, class... Args,
+            std::enable_if_t<makes<I, std::initializer_list<E>&, Args&&...>, int> = 0>
+  variant_detail::alternative_t<I, Ts...>& emplace(std::initializer_list<E> list, Args&&... args) {
+    return make<I>(list, std::forward<Args>(args)...);
   }
 
   template <class T, class... Args, std::size_t I = variant_detail::index_of<T, Ts...>(),
             std::enable_if_t<I != variant_npos && makes<I, Args&&...>, int> = 0>
   T& emplace(Args&&... args) {
     return emplace<I>(std::forward<Args>(args)...);
+  }
+
+  template <class T, class E, class... Args, std::size_t I = variant_detail::index_of<T, Ts...>(),
+            std::enable_if_t<I != variant_npos && makes<I, std::initializer_list<E>&, Args&&...>, int> = 0>
+  T& emplace(std::initializer_list<E> list, Args&&... args) {
+    return make<I>(list, std::forward<Args>(args)...);
   }
 
   /// The index of the held alternative, or variant_npos when valueless.
@@ -270,8 +304,9 @@ class Variant : private tovo::core::detail::Uncopyable_if<!(std::is_copy_constru
   /// Equal when both hold the same alternative with equal values, or both are valueless.
   friend bool operator==(Variant const& a, Variant const& b) {
     using Equal = bool (*)(void const*, void const*);
-    static constexpr Equal equal[] = {
-        [](void const* x, void const* y) { return *static_cast<Ts const*>(x) == *static_cast<Ts const*>(y); }...};
+    static constexpr Equal equal[] = {[](void const* x, void const* y) -> bool {
+      return static_cast<bool>(*static_cast<Ts const*>(x) == *static_cast<Ts const*>(y));
+    }...};
     if (a.index_ != b.index_) return false;
     return a.index_ < 0 || equal[a.index_](a.storage_, b.storage_);
   }
@@ -284,6 +319,15 @@ class Variant : private tovo::core::detail::Uncopyable_if<!(std::is_copy_constru
   }
 
  private:
+  template <std::size_t I, class... Args>
+  variant_detail::alternative_t<I, Ts...>& make(Args&&... args) {
+    using T = variant_detail::alternative_t<I, Ts...>;
+    destroy_value();
+    ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
+    index_ = static_cast<std::int64_t>(I);
+    return *ptr<I>();
+  }
+
   void copy_construct(Variant const& other) {
     using Copy = void (*)(void*, void const*);
     static constexpr Copy ops[] = {[](void* to, void const* from) { ::new (to) Ts(*static_cast<Ts const*>(from)); }...};

@@ -1,10 +1,14 @@
 #pragma once
 /// An optional value that never allocates. Its layout is part of the interface: the
 /// presence flag first, then the value, alive only while the flag is set. It behaves as
-/// std::optional and shares its tag types (std::nullopt, std::in_place).
+/// std::optional and shares its tag types (std::nullopt, std::in_place). Each copy, move
+/// and the destructor is trivial where T's is, so an optional of a trivially copyable T is
+/// trivially copyable; so is one of a T whose copies are trivial and whose assignments
+/// are deleted (a const int), where the standard leaves that to the library.
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -21,17 +25,168 @@ template <class T>
 using remove_cvref_t = std::remove_cv_t<std::remove_reference_t<T>>;
 }  // namespace optional_detail
 
+namespace optional_detail {
+/// The presence flag, then the value, alive only while the flag is set. Over a trivially
+/// destructible T the destructor is trivial, so that an optional is a literal type.
+template <class T, bool = std::is_trivially_destructible_v<T>>
+struct Storage {
+  constexpr Storage() noexcept : unset_{} {}
+  template <class... Args>
+  constexpr explicit Storage(std::in_place_t, Args&&... args) : present_{true}, value_(std::forward<Args>(args)...) {}
+
+  bool present_{false};
+  union {
+    char unset_;
+    T value_;
+  };
+};
 template <class T>
-class optional {
+struct Storage<T, false> {
+  constexpr Storage() noexcept : unset_{} {}
+  template <class... Args>
+  constexpr explicit Storage(std::in_place_t, Args&&... args) : present_{true}, value_(std::forward<Args>(args)...) {}
+  Storage(Storage const&) = default;
+  Storage& operator=(Storage const&) = default;
+  ~Storage() {
+    if (present_) value_.~T();
+  }
+
+  bool present_{false};
+  union {
+    char unset_;
+    T value_;
+  };
+};
+
+/// What every optional does to its storage.
+template <class T>
+struct Operations : Storage<T> {
+  using Storage<T>::Storage;
+
+  /// Makes the value in place; the cast lets a const T be made there too.
+  template <class... Args>
+  void construct(Args&&... args) {
+    ::new (const_cast<void*>(static_cast<void const volatile*>(std::addressof(this->value_))))
+        T(std::forward<Args>(args)...);
+    this->present_ = true;
+  }
+  template <class U>
+  void assign(U&& value) {
+    if (this->present_) {
+      this->value_ = std::forward<U>(value);
+    } else {
+      construct(std::forward<U>(value));
+    }
+  }
+  void reset() noexcept {
+    if (this->present_) {
+      this->value_.~T();
+      this->present_ = false;
+    }
+  }
+};
+
+// NOLINTBEGIN(performance-noexcept-move-constructor): each move is as nothrow as T's, no more
+// The copies and moves of an optional, one layer for each: the implicit one wherever T's
+// own is trivial, so that the optional's is trivial too, as in std::optional; otherwise
+// one of its own, offered only as far as T allows it. Each layer takes the others as the
+// layer below gives them.
+template <class T, bool = std::is_trivially_copy_constructible_v<T>>
+struct Copy_constructing : Operations<T> {
+  using Operations<T>::Operations;
+};
+template <class T>
+struct Copy_constructing<T, false> : Operations<T> {
+  using Operations<T>::Operations;
+  Copy_constructing() = default;
+  Copy_constructing(detail::source_if<std::is_copy_constructible_v<T>, Copy_constructing> const& other) noexcept(
+      std::is_nothrow_copy_constructible_v<T>) {
+    if (other.present_) this->construct(other.value_);
+  }
+  Copy_constructing(Copy_constructing&&) = default;
+  Copy_constructing& operator=(Copy_constructing const&) = default;
+  Copy_constructing& operator=(Copy_constructing&&) = default;
+  ~Copy_constructing() = default;
+};
+
+template <class T, bool = std::is_trivially_move_constructible_v<T>>
+struct Move_constructing : Copy_constructing<T> {
+  using Copy_constructing<T>::Copy_constructing;
+};
+template <class T>
+struct Move_constructing<T, false> : Copy_constructing<T> {
+  using Copy_constructing<T>::Copy_constructing;
+  Move_constructing() = default;
+  Move_constructing(Move_constructing const&) = default;
+  Move_constructing(detail::source_if<std::is_move_constructible_v<T>, Move_constructing>&& other) noexcept(
+      std::is_nothrow_move_constructible_v<T>) {
+    if (other.present_) this->construct(std::move(other.value_));
+  }
+  Move_constructing& operator=(Move_constructing const&) = default;
+  Move_constructing& operator=(Move_constructing&&) = default;
+  ~Move_constructing() = default;
+};
+
+template <class T, bool = std::is_trivially_copy_constructible_v<T>&& std::is_trivially_copy_assignable_v<T>&&
+                       std::is_trivially_destructible_v<T>>
+struct Copy_assigning : Move_constructing<T> {
+  using Move_constructing<T>::Move_constructing;
+};
+template <class T>
+struct Copy_assigning<T, false> : Move_constructing<T> {
+  using Move_constructing<T>::Move_constructing;
+  Copy_assigning() = default;
+  Copy_assigning(Copy_assigning const&) = default;
+  Copy_assigning(Copy_assigning&&) = default;
+  Copy_assigning& operator=(
+      detail::source_if<std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>, Copy_assigning> const& other) {
+    if (other.present_) {
+      this->assign(other.value_);
+    } else {
+      this->reset();
+    }
+    return *this;
+  }
+  Copy_assigning& operator=(Copy_assigning&&) = default;
+  ~Copy_assigning() = default;
+};
+
+template <class T, bool = std::is_trivially_move_constructible_v<T>&& std::is_trivially_move_assignable_v<T>&&
+                       std::is_trivially_destructible_v<T>>
+struct Copying : Copy_assigning<T> {
+  using Copy_assigning<T>::Copy_assigning;
+};
+template <class T>
+struct Copying<T, false> : Copy_assigning<T> {
+  using Copy_assigning<T>::Copy_assigning;
+  Copying() = default;
+  Copying(Copying const&) = default;
+  Copying(Copying&&) = default;
+  Copying& operator=(Copying const&) = default;
+  Copying& operator=(
+      detail::source_if<std::is_move_constructible_v<T> && std::is_move_assignable_v<T>, Copying>&&
+          other) noexcept(std::is_nothrow_move_assignable_v<T>&& std::is_nothrow_move_constructible_v<T>) {
+    if (other.present_) {
+      this->assign(std::move(other.value_));
+    } else {
+      this->reset();
+    }
+    return *this;
+  }
+  ~Copying() = default;
+};
+// NOLINTEND(performance-noexcept-move-constructor)
+}  // namespace optional_detail
+
+template <class T>
+class optional : private optional_detail::Copying<T> {
   static_assert(!std::is_reference_v<T> && !std::is_same_v<std::remove_cv_t<T>, std::nullopt_t> &&
                 !std::is_same_v<std::remove_cv_t<T>, std::in_place_t>);
-
-  using Copy_source = detail::source_if<std::is_copy_constructible_v<T>, optional>;
-  using Move_source = detail::source_if<std::is_move_constructible_v<T>, optional>;
-  using Copy_assign_source =
-      detail::source_if<std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>, optional>;
-  using Move_assign_source =
-      detail::source_if<std::is_move_constructible_v<T> && std::is_move_assignable_v<T>, optional>;
+  using Base = optional_detail::Copying<T>;
+  using Base::assign;
+  using Base::construct;
+  using Base::present_;
+  using Base::value_;
 
   /// A value from which T is constructed: anything but an optional or the in-place tag.
   template <class U>
@@ -66,29 +221,20 @@ class optional {
  public:
   using value_type = T;
 
+  /// Copyable and assignable only as far as T is, trivially so where T is.
   constexpr optional() noexcept {}  // NOLINT(modernize-use-equals-default): the union member stays unset
   constexpr optional(std::nullopt_t) noexcept {}
-  /// Copyable and assignable only as far as T is.
-  optional(Copy_source const& other) noexcept(std::is_nothrow_copy_constructible_v<T>) {
-    if (other.present_) construct(other.value_);
-  }
-  // NOLINTNEXTLINE(performance-noexcept-move-constructor): as nothrow as T's move, no more
-  optional(Move_source&& other) noexcept(std::is_nothrow_move_constructible_v<T>) {
-    if (other.present_) construct(std::move(other.value_));
-  }
   template <class... Args, std::enable_if_t<std::is_constructible_v<T, Args&&...>, int> = 0>
-  explicit optional(std::in_place_t, Args&&... args) {
-    construct(std::forward<Args>(args)...);
-  }
+  constexpr explicit optional(std::in_place_t, Args&&... args) : Base(std::in_place, std::forward<Args>(args)...) {}
+  template <class E, class... Args,
+            std::enable_if_t<std::is_constructible_v<T, std::initializer_list<E>&, Args&&...>, int> = 0>
+  constexpr explicit optional(std::in_place_t, std::initializer_list<E> list, Args&&... args)
+      : Base(std::in_place, list, std::forward<Args>(args)...) {}
   /// Holds T made from `value`; explicit when `value` does not convert to T implicitly.
   template <class U = T, std::enable_if_t<takes_value<U> && std::is_convertible_v<U&&, T>, int> = 0>
-  optional(U&& value) {
-    construct(std::forward<U>(value));
-  }
+  constexpr optional(U&& value) : Base(std::in_place, std::forward<U>(value)) {}
   template <class U = T, std::enable_if_t<takes_value<U> && !std::is_convertible_v<U&&, T>, int> = 0>
-  explicit optional(U&& value) {
-    construct(std::forward<U>(value));
-  }
+  constexpr explicit optional(U&& value) : Base(std::in_place, std::forward<U>(value)) {}
   /// Holds T made from the value of `other`, if any; explicit when that value does not
   /// convert to T implicitly.
   template <class U, std::enable_if_t<unwraps<U, U const&> && std::is_convertible_v<U const&, T>, int> = 0>
@@ -107,27 +253,8 @@ class optional {
   explicit optional(optional<U>&& other) {
     if (other) construct(*std::move(other));
   }
-  ~optional() { reset(); }
-
   optional& operator=(std::nullopt_t) noexcept {
     reset();
-    return *this;
-  }
-  optional& operator=(Copy_assign_source const& other) {
-    if (other.present_) {
-      assign(other.value_);
-    } else {
-      reset();
-    }
-    return *this;
-  }
-  optional& operator=(Move_assign_source&& other) noexcept(
-      std::is_nothrow_move_assignable_v<T>&& std::is_nothrow_move_constructible_v<T>) {
-    if (other.present_) {
-      assign(std::move(other.value_));
-    } else {
-      reset();
-    }
     return *this;
   }
   template <class U = T, std::enable_if_t<assigns_value<U>, int> = 0>
@@ -163,12 +290,14 @@ class optional {
     construct(std::forward<Args>(args)...);
     return value_;
   }
-  void reset() noexcept {
-    if (present_) {
-      value_.~T();
-      present_ = false;
-    }
+  template <class E, class... Args,
+            std::enable_if_t<std::is_constructible_v<T, std::initializer_list<E>&, Args&&...>, int> = 0>
+  T& emplace(std::initializer_list<E> list, Args&&... args) {
+    reset();
+    construct(list, std::forward<Args>(args)...);
+    return value_;
   }
+  void reset() noexcept { Base::reset(); }
   void swap(optional& other) noexcept(std::is_nothrow_move_constructible_v<T>&& std::is_nothrow_swappable_v<T>) {
     if (present_ && other.present_) {
       using std::swap;
@@ -209,20 +338,6 @@ class optional {
   T const* operator->() const { return std::addressof(**this); }
 
  private:
-  /// Makes the value in place; the cast lets a const T be made there too.
-  template <class... Args>
-  void construct(Args&&... args) {
-    ::new (const_cast<void*>(static_cast<void const volatile*>(std::addressof(value_)))) T(std::forward<Args>(args)...);
-    present_ = true;
-  }
-  template <class U>
-  void assign(U&& value) {
-    if (present_) {
-      value_ = std::forward<U>(value);
-    } else {
-      construct(std::forward<U>(value));
-    }
-  }
   T& checked() {
     if (!present_) throw_or_terminate<std::bad_optional_access>();
     return value_;
@@ -231,12 +346,6 @@ class optional {
     ORVA_EXPECTS(present_);
     return value_;
   }
-
-  bool present_{false};
-  union {
-    char unset_{};
-    T value_;
-  };
 };
 
 template <class T>

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ara/core/variant.h"
+#include "tovo/core/detail/unusable.h"
 #include "tovo/core/error_code.h"
 #include "tovo/core/expects.h"
 
@@ -43,6 +44,10 @@ void emplace_or_keep(V& storage, Args&&... args) {
 template <class T, class E = Error_code>
 class [[nodiscard]] Result {
   static_assert(!std::is_reference_v<T> && !std::is_void_v<E>);
+  /// What a bare error is taken from. When the value and the error are of one type, a bare
+  /// one is the value: an error is then made with FromError and compared through Error().
+  using Error_argument =
+      std::conditional_t<std::is_same_v<std::remove_cv_t<T>, std::remove_cv_t<E>>, detail::Unusable, E>;
 
  public:
   using value_type = T;
@@ -50,8 +55,8 @@ class [[nodiscard]] Result {
 
   Result(T const& value) : storage_{std::in_place_index<0>, value} {}
   Result(T&& value) : storage_{std::in_place_index<0>, std::move(value)} {}
-  explicit Result(E const& error) : storage_{std::in_place_index<1>, error} {}
-  explicit Result(E&& error) : storage_{std::in_place_index<1>, std::move(error)} {}
+  explicit Result(Error_argument const& error) : storage_{std::in_place_index<1>, error} {}
+  explicit Result(Error_argument&& error) : storage_{std::in_place_index<1>, std::move(error)} {}
 
   template <class... Args>
   static Result FromValue(Args&&... args) {
@@ -117,8 +122,8 @@ class [[nodiscard]] Result {
   friend bool operator!=(Result const& a, Result const& b) { return !(a == b); }
   friend bool operator==(Result const& a, T const& b) { return a.HasValue() && a.Value() == b; }
   friend bool operator!=(Result const& a, T const& b) { return !(a == b); }
-  friend bool operator==(Result const& a, E const& b) { return !a.HasValue() && a.Error() == b; }
-  friend bool operator!=(Result const& a, E const& b) { return !(a == b); }
+  friend bool operator==(Result const& a, Error_argument const& b) { return !a.HasValue() && a.Error() == b; }
+  friend bool operator!=(Result const& a, Error_argument const& b) { return !(a == b); }
 
   /// The underlying variant, for code that inspects the alternative index directly.
   ara::core::Variant<T, E> const& variant() const noexcept { return storage_; }

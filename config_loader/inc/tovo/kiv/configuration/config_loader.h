@@ -55,7 +55,7 @@ ORVA_FLAVOUR_NAMESPACE {
   /// A service's loader. It takes the arguments over: afterwards `argc` is 0 and every
   /// entry of `argv` is null. "--config <path>" names the client configuration; otherwise
   /// it is searched in the working directory by `name`. Its string "/client_configuration",
-  /// when present, is the pattern of the service configurations, each opened at once;
+  /// when present, is the pattern of the service configurations, each read at once;
   /// otherwise every *.json of /etc/adaptive/<name>/. Both the path and that string are
   /// glob patterns (a "[" in them is pattern syntax), and one without "/" names entries of
   /// the working directory. Throws std::runtime_error "process_argv: wrong arguments" for

@@ -19,10 +19,11 @@ struct Config_metadata {
 /// several threads serialise their reads.
 class Config_stream {
  public:
-  /// Opens the file that `metadata` describes. A file that cannot be opened gives a
-  /// stream in the failed state, from which a reader gets no text; nothing is reported
-  /// here. A path that names no regular file (a FIFO, a device, a directory) counts as
-  /// one that cannot be opened, and opening never blocks.
+  /// Reads the text of the file that `metadata` describes, at once, and keeps no
+  /// descriptor open. A file that cannot be opened or read gives a stream in the failed
+  /// state, from which a reader gets no text; nothing is reported here. A path that names
+  /// no regular file (a FIFO, a device, a directory) counts as one that cannot be opened,
+  /// and opening never blocks.
   explicit Config_stream(Config_metadata metadata);
   /// Takes over the caller's stream, which must not be empty. The metadata is fixed:
   /// an empty directory, extension ":stream:" and base name "json".

@@ -15,16 +15,20 @@
 
 namespace tovo::kiv::configuration {
 
-/// Owns one nlohmann::json value; its nodes and iterators must not outlive it.
+/// Owns one nlohmann::json value; its nodes and iterators must not outlive it. Copies,
+/// comparisons, the text and the release of a value walk it without recursion, so that a
+/// document at the nesting limit is handled on a 64 KiB stack.
 class Json final : public Json_intf {
  public:
   explicit Json(nlohmann::json value) noexcept : value_(std::move(value)) {}
   /// Takes no memory, whatever the value holds.
   ~Json() override;
-  Json(Json const&) = default;
+  /// Throws only std::bad_alloc, and then leaves the target as it was. The value that an
+  /// assignment replaces goes without taking memory, so the move assignment cannot fail.
+  Json(Json const& other);
   Json(Json&&) noexcept = default;
-  Json& operator=(Json const&) = default;
-  Json& operator=(Json&&) noexcept = default;
+  Json& operator=(Json const& other);
+  Json& operator=(Json&& other) noexcept;
   std::unique_ptr<Json_node_intf> get() override;
   std::unique_ptr<Json_node_const_intf> get() const override;
 

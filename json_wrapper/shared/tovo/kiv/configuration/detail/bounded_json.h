@@ -13,6 +13,7 @@
 #include <streambuf>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -90,39 +91,136 @@ class Partial_result {
   bool kept_{false};
 };
 
-/// The library's document builder with a limit on nesting.
+/// A copy of `v`, made without recursion, so that a document at the nesting limit is
+/// copied on a small stack. Throws only std::bad_alloc, and then lets what it had copied go
+/// as `tear_down` does.
+inline nlohmann::json deep_copy(nlohmann::json const& v) {
+  using json = nlohmann::json;
+  // A container as it is copied: its members or elements yet to copy, and the copy.
+  struct Level {
+    json::object_t::const_iterator member, members_end;
+    json::array_t::const_iterator element, elements_end;
+    json* to;
+    bool object;
+    bool done() const { return object ? member == members_end : element == elements_end; }
+  };
+  // A scalar whole, a container empty; an array's copy holds room for all its elements,
+  // so that the copies of the elements stay where they are while it fills.
+  auto shell_of = [](json const& from) {
+    if (from.is_object()) return json(json::value_t::object);
+    if (from.is_array()) {
+      json to(json::value_t::array);
+      to.get_ref<json::array_t&>().reserve(from.size());
+      return to;
+    }
+    return from;
+  };
+  std::vector<Level> open;
+  auto start = [&open](json const& from, json& to) {
+    if (from.is_object() && !from.empty()) {
+      auto const& members = from.get_ref<json::object_t const&>();
+      open.push_back(Level{members.begin(), members.end(), {}, {}, &to, true});
+    } else if (from.is_array() && !from.empty()) {
+      auto const& elements = from.get_ref<json::array_t const&>();
+      open.push_back(Level{{}, {}, elements.begin(), elements.end(), &to, false});
+    }
+  };
+  json copy = shell_of(v);
+  Partial_result result{copy};
+  start(v, copy);
+  while (!open.empty()) {
+    Level& level = open.back();
+    if (level.done()) {
+      open.pop_back();
+      continue;
+    }
+    json* to = nullptr;
+    json const* from = nullptr;
+    if (level.object) {
+      auto const& member = *level.member++;
+      auto& members = level.to->get_ref<json::object_t&>();
+      from = &member.second;
+      to = &members.emplace_hint(members.end(), member.first, shell_of(*from))->second;
+    } else {
+      from = &*level.element++;
+      auto& elements = level.to->get_ref<json::array_t&>();
+      elements.push_back(shell_of(*from));
+      to = &elements.back();
+    }
+    start(*from, *to);  // may add a level: `level` is not used after it
+  }
+  result.keep(true);
+  return copy;
+}
+
+/// Puts a copy of `from` in `slot`, letting the old value go as `tear_down` does; on
+/// failure `slot` is as it was.
+inline void assign_copy(nlohmann::json& slot, nlohmann::json const& from) {
+  if (&slot != &from) replace(slot, deep_copy(from));
+}
+
+/// Builds a document from the library's parser events, as the library's own builder does,
+/// with a limit on nesting. Of two members of one name the last holds, and the first goes
+/// as `tear_down` lets it (the library's builder would let it go through the destructor).
 class Bounded_dom_builder {
  public:
   using json = nlohmann::json;
-  explicit Bounded_dom_builder(json& result) : dom_{result, false} {}
+  explicit Bounded_dom_builder(json& result) : root_{result} {}
 
-  bool null() { return dom_.null(); }
-  bool boolean(bool v) { return dom_.boolean(v); }
-  bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
-  bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
-  bool number_float(json::number_float_t v, json::string_t const& text) { return dom_.number_float(v, text); }
-  bool string(json::string_t& v) { return dom_.string(v); }
-  bool binary(json::binary_t& v) { return dom_.binary(v); }
-  bool start_object(std::size_t n) { return ++depth_ <= max_json_depth && dom_.start_object(n); }
-  bool key(json::string_t& v) { return dom_.key(v); }
-  bool end_object() {
-    --depth_;
-    return dom_.end_object();
+  bool null() { return put(nullptr) != nullptr; }
+  bool boolean(bool v) { return put(v) != nullptr; }
+  bool number_integer(json::number_integer_t v) { return put(v) != nullptr; }
+  bool number_unsigned(json::number_unsigned_t v) { return put(v) != nullptr; }
+  bool number_float(json::number_float_t v, json::string_t const& /*text*/) { return put(v) != nullptr; }
+  bool string(json::string_t& v) { return put(v) != nullptr; }
+  bool binary(json::binary_t& v) { return put(json::binary(v)) != nullptr; }
+  bool start_object(std::size_t /*size*/) { return open(json::value_t::object); }
+  bool key(json::string_t& name) {
+    member_ = &open_.back()->get_ref<json::object_t&>()[name];
+    tear_down(*member_);
+    return true;
   }
-  bool start_array(std::size_t n) { return ++depth_ <= max_json_depth && dom_.start_array(n); }
-  bool end_array() {
-    --depth_;
-    return dom_.end_array();
-  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t /*size*/) { return open(json::value_t::array); }
+  bool end_array() { return close(); }
   template <class Exception>
-  bool parse_error(std::size_t position, std::string const& token, Exception const& e) {
-    return dom_.parse_error(position, token, e);
+  bool parse_error(std::size_t /*position*/, std::string const& /*token*/, Exception const& /*error*/) {
+    errored_ = true;
+    return false;
   }
-  bool is_errored() const { return dom_.is_errored(); }
+  bool is_errored() const { return errored_; }
 
  private:
-  nlohmann::detail::json_sax_dom_parser<json> dom_;
-  std::size_t depth_{0};
+  /// Where the value goes: the root, the end of the open array, or the member just named.
+  template <class Value>
+  json* put(Value&& v) {
+    if (open_.empty()) {
+      root_ = json(std::forward<Value>(v));
+      return &root_;
+    }
+    if (open_.back()->is_array()) {
+      auto& elements = open_.back()->get_ref<json::array_t&>();
+      elements.emplace_back(std::forward<Value>(v));
+      return &elements.back();
+    }
+    *member_ = json(std::forward<Value>(v));
+    return member_;
+  }
+  bool open(json::value_t kind) {
+    if (open_.size() >= max_json_depth) return false;
+    json* container = put(kind);
+    open_.push_back(container);
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  json& root_;
+  std::vector<json*> open_;
+  json* member_{nullptr};
+  bool errored_{false};
 };
 
 /// Reads a stream buffer for the parser. A NUL byte reads as 0x01, which is malformed

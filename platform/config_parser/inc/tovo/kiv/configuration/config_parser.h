@@ -5,7 +5,9 @@
 /// the members "text" (a string), "major" and "minor" (integers 0 to 255), for example
 /// {"config_version": {"text": "manifest", "major": 2, "minor": 1}}.
 ///
-/// Nothing here throws but memory exhaustion. Malformed text (also nesting deeper than
+/// Nothing here throws but memory exhaustion. Copies, the text and the release of a document
+/// walk it without recursion, so that a document at the nesting limit is handled on a
+/// 64 KiB stack. Malformed text (also nesting deeper than
 /// 1024 levels, a NUL byte or a read error) makes the parser invalid: every query then
 /// finds nothing. A getter gives an empty optional when the key is malformed or missing,
 /// or when the value has another type or lies outside the getter's range. A parser is
@@ -35,10 +37,12 @@ ORVA_FLAVOUR_NAMESPACE {
     explicit Config_parser(std::istream& in);
     /// Takes no memory, whatever the document holds.
     ~Config_parser();
-    Config_parser(Config_parser const&) = default;
+    /// Throw only std::bad_alloc, and then leave the target as it was. The document that an
+    /// assignment replaces goes without taking memory, so the move assignment cannot fail.
+    Config_parser(Config_parser const& other);
     Config_parser(Config_parser&&) noexcept = default;
-    Config_parser& operator=(Config_parser const&) = default;
-    Config_parser& operator=(Config_parser&&) noexcept = default;
+    Config_parser& operator=(Config_parser const& other);
+    Config_parser& operator=(Config_parser&& other) noexcept;
 
     tovo::core::optional<std::string> get_string_value(std::string const& key) const;
     tovo::core::optional<std::int32_t> get_int32_value(std::string const& key) const;
