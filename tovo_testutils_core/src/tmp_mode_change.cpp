@@ -1,6 +1,7 @@
 #include "tovo/testutils/tmp_mode_change.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -20,19 +21,20 @@ void chmod_(std::string const& path, unsigned int mode) {
   if (::chmod(path.c_str(), mode) != 0) throw std::system_error(errno, std::system_category(), "chmod(" + path + ")");
 }
 
-Tmp_mode_change::Tmp_mode_change(std::string path, unsigned int mode) : m_path(std::move(path)) {
+Tmp_mode_change::Tmp_mode_change(std::string path, unsigned int mode) : m_path(std::move(path)), m_owner(::getpid()) {
   m_old_mode = get_mode(m_path);
   chmod_(m_path, mode);
 }
 
 Tmp_mode_change::Tmp_mode_change(Tmp_mode_change&& other) noexcept
-    : m_path(std::exchange(other.m_path, {})), m_old_mode(other.m_old_mode) {}
+    : m_path(std::exchange(other.m_path, {})), m_old_mode(other.m_old_mode), m_owner(other.m_owner) {}
 
 Tmp_mode_change& Tmp_mode_change::operator=(Tmp_mode_change&& other) noexcept {
   if (this != &other) {
     restore();
     m_path = std::exchange(other.m_path, {});
     m_old_mode = other.m_old_mode;
+    m_owner = other.m_owner;
   }
   return *this;
 }
@@ -42,7 +44,7 @@ Tmp_mode_change::~Tmp_mode_change() { restore(); }
 std::string const& Tmp_mode_change::get_path() const { return m_path; }
 
 void Tmp_mode_change::restore() noexcept {
-  if (!m_path.empty() && file_exists(m_path)) ::chmod(m_path.c_str(), m_old_mode);
+  if (!m_path.empty() && m_owner == ::getpid() && file_exists(m_path)) ::chmod(m_path.c_str(), m_old_mode);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -195,11 +197,12 @@ TEST(TempFiles, StaticDirectoryIsMadeOnce) {
 struct Program_run {
   std::string output;
   int status;
-  std::string directory;  // what the program printed as its temporary directory
+  std::string directory;                 // what the program printed first as its temporary directory
+  std::vector<std::string> directories;  // all it printed, its death tests' processes' included
 };
 
 Program_run run_static_tmp_dir_program(std::string const& arguments) {
-  Program_run run{{}, -1, {}};
+  Program_run run{{}, -1, {}, {}};
   std::string const command =
       std::string{ORVA_TEST_EMULATOR} + " " + ORVA_TEST_STATIC_TMP_DIR_PROGRAM + " " + arguments + " 2>&1";
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -210,11 +213,12 @@ Program_run run_static_tmp_dir_program(std::string const& arguments) {
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string const label = "directory: ";
-  std::size_t const start = run.output.find(label);
-  if (start != std::string::npos) {
+  for (std::size_t start = run.output.find(label); start != std::string::npos;
+       start = run.output.find(label, start + 1)) {
     std::size_t const from = start + label.size();
-    run.directory = run.output.substr(from, run.output.find('\n', from) - from);
+    run.directories.push_back(run.output.substr(from, run.output.find('\n', from) - from));
   }
+  if (!run.directories.empty()) run.directory = run.directories.front();
   return run;
 }
 
@@ -247,6 +251,43 @@ TEST(TempFiles, StaticDirectoryThatCannotBeRemovedFailsTheRun) {
     std::remove((run.directory + "/left").c_str());
     std::remove(run.directory.c_str());
   }
+}
+
+// A death test's child that ends in exit leaves its parent's directory and files alone, and
+// what the children of either style made is gone when the run ends.
+TEST(TempFiles, DeathTestsOfEitherStyleLeaveNothingBehind) {
+  for (auto const& [style, filter, printed] :
+       {std::tuple{"fast", "Fixture_with_a_file.*:StaticTmpDir.ChildThatExits*", 3u},
+        {"threadsafe", "Fixture_with_a_file.*:StaticTmpDir.ChildThatExits*", 6u},
+        {"fast", "StaticTmpDir.ChildThatMakesTheDirectory", 1u},
+        {"threadsafe", "StaticTmpDir.ChildThatMakesTheDirectory", 1u}}) {
+    Program_run const run =
+        run_static_tmp_dir_program(std::string("--gtest_death_test_style=") + style + " --gtest_filter=" + filter);
+    EXPECT_EQ(run.status, 0) << style << ": " << run.output;
+    EXPECT_GE(run.directories.size(), printed) << style << ": " << run.output;
+    for (std::string const& directory : run.directories) {
+      EXPECT_EQ(directory.rfind("/tmp/ara_per_test.", 0), 0u) << directory;
+      EXPECT_FALSE(file_exists(directory)) << style << ": " << directory << " is left";
+    }
+  }
+}
+
+// A link that the test made is deleted itself, whether its target is there or not.
+TEST(TempFiles, LinksAreDeletedDanglingOrNot) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const target = dir.get_path() + "/target";
+  write_file(target, "x");
+  for (std::string const& to : {target, dir.get_path() + "/missing"}) {
+    std::string const link = dir.get_path() + "/link";
+    ASSERT_EQ(::symlink(to.c_str(), link.c_str()), 0);
+    auto const failures = failures_of([&] { Auto_deleter const owner(link, true); });
+    EXPECT_TRUE(failures.empty()) << to << ": " << testing::PrintToString(failures);
+    struct ::stat info {};
+    EXPECT_NE(::lstat(link.c_str(), &info), 0) << to;
+    ::unlink(link.c_str());
+  }
+  EXPECT_TRUE(file_exists(target));
+  std::remove(target.c_str());
 }
 
 }  // namespace

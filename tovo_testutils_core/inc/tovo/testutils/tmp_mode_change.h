@@ -2,6 +2,8 @@
 /// Access-mode changes that undo themselves. Failed system calls throw std::system_error
 /// with errno, the system category and "stat(<path>)" or "chmod(<path>)".
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace tovo::testutils {
@@ -11,9 +13,9 @@ unsigned int get_mode(std::string const& path);
 /// chmod(path, mode).
 void chmod_(std::string const& path, unsigned int mode);
 
-/// Changes the mode of `path` and restores the earlier one when destroyed, unless the
-/// path has vanished meanwhile (a failing restore is silent). Movable, not copyable: the
-/// mode is restored once.
+/// Changes the mode of `path` and restores the earlier one when destroyed, in the process
+/// that made the change (not in a forked child), unless the path has vanished meanwhile (a
+/// failing restore is silent). Movable, not copyable: the mode is restored once.
 class Tmp_mode_change {
  public:
   /// Throws when the mode cannot be read or changed; nothing is to be restored then.
@@ -31,6 +33,7 @@ class Tmp_mode_change {
 
   std::string m_path;
   unsigned int m_old_mode = 0;
+  pid_t m_owner = 0;
 };
 
 /// Read-only for its owner: 0500 for a directory, 0400 for anything else.
