@@ -128,6 +128,26 @@ TEST(OsalHooks, DestructorWaitsForTheMockCallInProgress) {
   reader.join();
 }
 
+// No lock is held across a real call: a read that blocks holds back no other thread's read.
+TEST(OsalHooks, ABlockedRealCallHoldsBackNoOtherThread) {
+  testing::NiceMock<Unistd> mock(true);
+  EXPECT_FALSE(read_waits_behind_a_blocked_read(
+      mock, [](int fd, void* buffer, unsigned long size) { return posix::read(fd, buffer, size); }));
+}
+
+// An action may free its own hook: that waits for the calls of other threads, not its own.
+TEST(OsalHooks, AnActionMayDisableItsOwnCall) {
+  Unistd mock(false);
+  EXPECT_CALL(mock, read(_, _, _)).WillOnce([](int, void*, unsigned long) {
+    Unistd::disable_read();
+    return 3L;
+  });
+  EXPECT_EQ(posix::read(0, nullptr, 0), 3);
+  errno = 0;
+  EXPECT_EQ(posix::read(-1, nullptr, 0), -1);
+  EXPECT_EQ(errno, EBADF);
+}
+
 // Calls keep arriving while mocks come and go: each lands either on libc or on a complete
 // object whose real defaults are set, never on an empty or half-built hook.
 TEST(OsalHooks, CallsRacingWithMockLifetimesAlwaysGetARealAnswer) {
