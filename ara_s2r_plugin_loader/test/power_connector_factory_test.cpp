@@ -3,6 +3,10 @@
 #include <stdexcept>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "orva_test/temp_dir.h"
 #include "tovo/s2r/power_connector_factory.h"
@@ -59,6 +63,37 @@ TEST(PowerConnectorFactory, AFailedPathStaysFailed) {
   EXPECT_EQ(create("", path).Error().Value(), 1);
   auto const text = directory.write("text.so", "not a library");
   EXPECT_EQ(create("", text).Error().Value(), 1);
+}
+
+// A FIFO would hold open() for ever: the child that tries it is given 20 s.
+TEST(PowerConnectorFactoryDeathTest, AFifoIsRefusedWithoutBlocking) {
+  orva_test::Temp_dir const directory{"orva_s2r"};
+  std::string const fifo = directory.file("plugin.so");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        std::exit(create("", fifo).Error().Value());
+      },
+      testing::ExitedWithCode(1), "");
+}
+
+// Only a regular file is loaded, reached through a link or not; anything else is the
+// error of a missing file.
+TEST(PowerConnectorFactory, LoadsOnlyARegularFile) {
+  orva_test::Temp_dir const directory{"orva_s2r"};
+  std::string const link = directory.file("link.so");
+  std::string const dangling = directory.file("dangling.so");
+  std::filesystem::create_symlink(TEST_PLUGIN, link);
+  std::filesystem::create_symlink(directory.file("missing.so"), dangling);
+  for (std::string const& path : {directory.path(), dangling, std::string("/dev/null"), std::string("/dev/zero")}) {
+    auto const made = create("", path);
+    ASSERT_FALSE(made.HasValue()) << path;
+    EXPECT_EQ(made.Error().Value(), 1) << path;
+  }
+  auto const through_a_link = create("", link);
+  ASSERT_TRUE(through_a_link.HasValue());
+  EXPECT_EQ(through_a_link.Value()->get_version(), 42);
 }
 
 TEST(PowerConnectorErrorDomain, MessagesAndException) {
