@@ -123,6 +123,28 @@ TEST(TempFiles, ModeChangesAreUndone) {
   std::remove(sub.c_str());
 }
 
+// A link swapped in at the path between the change and the restore, as anyone may do in a
+// folder that others can write, does not get the stored mode applied to its target.
+TEST(TempFiles, ModeIsRestoredOnTheFileThatWasChanged) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const file = dir.get_path() + "/f";
+  std::string const moved = dir.get_path() + "/moved";
+  std::string const other = dir.get_path() + "/other";
+  write_file(file, "x");
+  write_file(other, "y");
+  chmod_(file, 0644);
+  chmod_(other, 0600);
+  {
+    Tmp_read_only const read_only(file);
+    rename(file, moved);
+    ASSERT_EQ(::symlink(other.c_str(), file.c_str()), 0);
+  }
+  EXPECT_EQ(get_mode(other) & 07777, 0600u);
+  EXPECT_EQ(get_mode(moved) & 07777, 0644u);
+  for (std::string const& path : {file, moved, other})
+    std::remove(path.c_str());
+}
+
 TEST(TempFiles, FileFunctionsOnPresentAndMissingPaths) {
   Auto_deleter dir = create_tmp_dir();
   std::string const file = dir.get_path() + "/f";
