@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -163,6 +164,25 @@ TEST(TempFiles, FileFunctionsOnPresentAndMissingPaths) {
   EXPECT_EQ(get_file_content(missing), "hello");
   std::remove(missing.c_str());
   EXPECT_EQ(get_non_existent_file(), "/tmp/blablablablabla");
+}
+
+// A FIFO has no data to flush: an error, at once, even with no writer at its other end.
+TEST(TempFiles, FdatasyncOfAFifoFailsWithoutWaiting) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const fifo = dir.get_path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        try {
+          fdatasync(fifo);
+        } catch (std::system_error const& error) {
+          std::exit(error.code().value());
+        }
+        std::exit(0);
+      },
+      testing::ExitedWithCode(EINVAL), "");
+  std::remove(fifo.c_str());
 }
 
 TEST(TempFiles, MakeDirsMakesEveryAncestor) {
