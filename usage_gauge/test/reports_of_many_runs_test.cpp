@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,11 +83,15 @@ std::vector<fs::path> files_with(std::string const& directory, std::string const
 
 // TestSequence of each Latency metric in a metrics report.
 std::vector<std::string> latency_names(std::string const& report) {
-  static std::regex const latency(R"(<metric type="Latency">\s*<value type="long" name="nanoseconds">\d+</value>\s*)"
-                                  R"(<value type="string" name="TestSequence">([^<]*)</value>)");
+  std::string const metric = "<metric type=\"Latency\">";
+  std::string const sequence = "name=\"TestSequence\">";
   std::vector<std::string> names;
-  for (std::sregex_iterator at(report.begin(), report.end(), latency), end; at != end; ++at)
-    names.push_back((*at)[1].str());
+  for (std::size_t at = report.find(metric); at != std::string::npos; at = report.find(metric, at + 1)) {
+    std::size_t const from = report.find(sequence, at);
+    if (from == std::string::npos) break;
+    std::size_t const begin = from + sequence.size();
+    names.push_back(report.substr(begin, report.find('<', begin) - begin));
+  }
   return names;
 }
 
