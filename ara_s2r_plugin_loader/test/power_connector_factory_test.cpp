@@ -73,7 +73,9 @@ TEST(PowerConnectorFactoryDeathTest, AFifoIsRefusedWithoutBlocking) {
   EXPECT_EXIT(
       {
         ::alarm(20);
-        std::exit(create("", fifo).Error().Value());
+        int const code = create("", fifo).Error().Value();
+        directory.remove();  // a threadsafe-style child made a folder of its own
+        std::exit(code);
       },
       testing::ExitedWithCode(1), "");
 }

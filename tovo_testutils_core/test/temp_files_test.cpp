@@ -174,12 +174,16 @@ TEST(TempFiles, FdatasyncOfAFifoFailsWithoutWaiting) {
   EXPECT_EXIT(
       {
         ::alarm(20);
+        int code = 0;
         try {
           fdatasync(fifo);
         } catch (std::system_error const& error) {
-          std::exit(error.code().value());
+          code = error.code().value();
         }
-        std::exit(0);
+        // A threadsafe-style child made a directory of its own.
+        std::remove(fifo.c_str());
+        std::remove(dir.get_path().c_str());
+        std::exit(code);
       },
       testing::ExitedWithCode(EINVAL), "");
   std::remove(fifo.c_str());
