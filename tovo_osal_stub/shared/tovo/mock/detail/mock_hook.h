@@ -13,6 +13,7 @@
 #endif
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -125,13 +126,15 @@ class Call_count {
   Call_count& operator=(Call_count const&) = delete;
 
   void enter() noexcept {
-    Calls_of_this_thread::get().push(this);
     pthread_mutex_lock(&mutex_);
+    forget_other_processes();
     ++calls_;
     pthread_mutex_unlock(&mutex_);
+    Calls_of_this_thread::get().push(this);
   }
   void leave() noexcept {
     pthread_mutex_lock(&mutex_);
+    forget_other_processes();
     --calls_;
     pthread_cond_broadcast(&fewer_);
     pthread_mutex_unlock(&mutex_);
@@ -141,15 +144,26 @@ class Call_count {
   void wait_for_others() noexcept {
     unsigned long const own = Calls_of_this_thread::get().count(this);
     pthread_mutex_lock(&mutex_);
+    forget_other_processes();
     while (calls_ > own)
       pthread_cond_wait(&fewer_, &mutex_);
     pthread_mutex_unlock(&mutex_);
   }
 
  private:
+  // A forked child inherits the count of threads that it does not have: those calls never
+  // return there, and the child's own count starts at the fork.
+  void forget_other_processes() noexcept {
+    pid_t const process = ::getpid();
+    if (process == process_) return;
+    process_ = process;
+    calls_ = Calls_of_this_thread::get().count(this);
+  }
+
   pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t fewer_ = PTHREAD_COND_INITIALIZER;
   unsigned long calls_ = 0;
+  pid_t process_ = 0;
 };
 
 /// The record of one mocked call: free, or bound to one live mock object. A locked hook
