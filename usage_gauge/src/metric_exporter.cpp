@@ -1,7 +1,9 @@
 #include "tovo/kiv/usage_gauge/metric_exporter.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,6 +60,40 @@ bool write_whole(int fd, std::string const& content) {
   return true;
 }
 
+// Holds back SIGXFSZ on the calling thread while a report is written: a report that would
+// pass RLIMIT_FSIZE is left out (the write fails with EFBIG) instead of ending the program,
+// whose run has passed, at exit. The signal that the write raised is taken back; one that
+// was pending before stays.
+class File_size_signal_held {
+ public:
+  File_size_signal_held() noexcept {
+    sigemptyset(&signal_);
+    sigaddset(&signal_, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &signal_, &old_mask_);
+    was_pending_ = pending();
+  }
+  ~File_size_signal_held() {
+    if (!was_pending_ && pending()) {
+      timespec const now{};
+      sigtimedwait(&signal_, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+  File_size_signal_held(File_size_signal_held const&) = delete;
+  File_size_signal_held& operator=(File_size_signal_held const&) = delete;
+
+ private:
+  static bool pending() noexcept {
+    sigset_t set;
+    sigemptyset(&set);
+    return sigpending(&set) == 0 && sigismember(&set, SIGXFSZ) == 1;
+  }
+
+  sigset_t signal_{};
+  sigset_t old_mask_{};
+  bool was_pending_ = false;
+};
+
 // A new file of our own beside the report, holding the whole document; "" when none could
 // be made or written. O_EXCL creates it and never follows a link at its name.
 std::string write_temporary(std::string const& stem, std::string const& content) {
@@ -97,6 +133,7 @@ void publish_as_free_name(std::string const& temporary, std::string const& stem)
 // The document is written whole under a new name and only then given its report name, so
 // a reader never meets a torn report and runs that share a name lose nothing.
 void publish(std::string const& stem, std::string const& content) {
+  File_size_signal_held const held;
   std::string const temporary = write_temporary(stem, content);
   if (!temporary.empty()) publish_as_free_name(temporary, stem);
 }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,23 @@ TEST(ReportsOfManyRuns, EveryProcessKeepsItsWholeReport) {
   EXPECT_EQ(metrics.size() + rss.size(),
             static_cast<std::size_t>(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator())))
       << "no temporary file is left";
+}
+
+// A report that would pass the file-size limit is left out; the run's exit status stays its
+// own, and no temporary file is left.
+TEST(ReportsOfManyRuns, AReportPastTheFileSizeLimitIsLeftOut) {
+  orva_test::Temp_dir const temp{"usage_gauge"};
+  int release[2];
+  ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+  pid_t const pid =
+      start(MEASURED_PROGRAM, {"--gtest_filter=Each/Measured.Run/0", temp.path()}, release[0], temp.path());
+  ::close(release[0]);
+  ASSERT_NE(pid, -1);
+  rlimit const limit{200, 200};
+  EXPECT_EQ(::prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+  ::close(release[1]);
+  EXPECT_EQ(exit_status(pid), 0);
+  EXPECT_TRUE(fs::is_empty(temp.path()));
 }
 
 // A death test's child that ends in exit writes no report: the one report of the run is

@@ -12,7 +12,8 @@
 /// `ctest -j` runs the tests of one program) each keep their own reports. When the name is
 /// taken, the report gets the process id added, <base>_metrics_<time stamp>_<pid>.xml, and
 /// should that be taken too, _<pid>_1.xml, _<pid>_2.xml and so on. A report that cannot be
-/// written is left out silently.
+/// written is left out silently, one past RLIMIT_FSIZE too: SIGXFSZ is held back on the
+/// writing thread meanwhile, so that it does not end the program at exit.
 
 #include <ostream>
 #include <sstream>
