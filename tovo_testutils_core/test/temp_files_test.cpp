@@ -302,11 +302,15 @@ TEST(TempFiles, StaticDirectoryThatCannotBeRemovedFailsTheRun) {
 // A death test's child that ends in exit leaves its parent's directory and files alone, and
 // what the children of either style made is gone when the run ends.
 TEST(TempFiles, DeathTestsOfEitherStyleLeaveNothingBehind) {
+  // qemu-user cannot follow the threadsafe style's start of the program again: under an
+  // emulator only the fast style is tried.
+  bool const emulated = !std::string(ORVA_TEST_EMULATOR).empty();
   for (auto const& [style, filter, printed] :
        {std::tuple{"fast", "Fixture_with_a_file.*:StaticTmpDir.ChildThatExits*", 3u},
         {"threadsafe", "Fixture_with_a_file.*:StaticTmpDir.ChildThatExits*", 6u},
         {"fast", "StaticTmpDir.ChildThatMakesTheDirectory", 1u},
         {"threadsafe", "StaticTmpDir.ChildThatMakesTheDirectory", 1u}}) {
+    if (emulated && std::string(style) == "threadsafe") continue;
     Program_run const run =
         run_static_tmp_dir_program(std::string("--gtest_death_test_style=") + style + " --gtest_filter=" + filter);
     EXPECT_EQ(run.status, 0) << style << ": " << run.output;

@@ -48,7 +48,7 @@ pid_t start(std::string const& program, std::vector<std::string> const& argument
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   pid_t pid = -1;
-  int const error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int const error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return error == 0 ? pid : -1;
 }
@@ -94,6 +94,13 @@ std::vector<std::string> latency_names(std::string const& report) {
     names.push_back(report.substr(begin, report.find('<', begin) - begin));
   }
   return names;
+}
+
+// qemu-user cannot follow the threadsafe style's start of the test program again: under an
+// emulator only the fast style is tried.
+std::vector<char const*> death_test_styles() {
+  if (std::string(ORVA_TEST_EMULATOR).empty()) return {"fast", "threadsafe"};
+  return {"fast"};
 }
 
 bool have_xmllint() { return std::string(XMLLINT).find("NOTFOUND") == std::string::npos; }
@@ -158,7 +165,7 @@ TEST(ReportsOfManyRuns, AReportPastTheFileSizeLimitIsLeftOut) {
 // the parent's, with the parent's one measurement.
 TEST(ReportsOfManyRuns, ADeathTestsChildWritesNothing) {
   if (!have_xmllint()) GTEST_SKIP() << "xmllint is not installed";
-  for (char const* style : {"fast", "threadsafe"}) {
+  for (char const* style : death_test_styles()) {
     orva_test::Temp_dir const temp{"usage_gauge"};
     int const input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     pid_t const pid =
