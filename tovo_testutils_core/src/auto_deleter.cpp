@@ -5,16 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
-#include <random>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -84,52 +82,46 @@ Auto_deleter make_user_defined_tmp_dir(std::string const& path) {
 }
 
 namespace {
-// The run: the process that loaded this library first and the processes of its death
-// tests, which find its name in the environment. The name holds the first process's pid
-// and a random part, so that no other run, and nobody guessing, makes a directory of it.
-constexpr char run_variable[] = "TOVO_TESTUTILS_RUN";
-
-std::string random_part() {
-  constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::uint64_t bits = 0;
-  try {
-    std::random_device device;
-    bits = (static_cast<std::uint64_t>(device()) << 32U) ^ device();
-  } catch (std::exception const&) {
-    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+// The start time of a process, in clock ticks since boot ("" when it cannot be read): with
+// the pid it names one process, never another that has its pid later or elsewhere (in
+// another PID namespace that shares /tmp).
+std::string start_time_of(pid_t process) {
+  std::ifstream in("/proc/" + std::to_string(process) + "/stat");
+  std::string const line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t const end_of_name = line.rfind(')');  // the command name may hold blanks
+  if (end_of_name == std::string::npos) return {};
+  std::istringstream fields(line.substr(end_of_name + 1));
+  std::string field;
+  for (int number = 3; number <= 22 && fields >> field; ++number) {  // starttime is field 22
+    if (number == 22) return field;
   }
-  std::string part;
-  for (int i = 0; i < 8; ++i, bits /= sizeof letters - 1)
-    part += letters[bits % (sizeof letters - 1)];
-  return part;
+  return {};
 }
 
+// The run: the process that loaded this library first, with the processes of its death
+// tests. A forked child knows the run's process from the memory it inherited; the child of
+// a death test of the threadsafe style, the program started again, is a child of the run's
+// process. So the environment, which the program and its other children own, is left alone.
 struct Run {
-  pid_t first_process = ::getpid();
-  std::string name = std::to_string(::getpid()) + "-" + random_part();
-  std::string inherited;  // the name of the run that started this program, if any
-
-  Run() {
-    if (char const* const value = std::getenv(run_variable)) inherited = value;
-    // Before main, while the process has one thread, so that nobody reads the environment
-    // meanwhile.
-    ::setenv(run_variable, name.c_str(), 1);
-  }
+  pid_t first_process = ::getpid();  // set when the library is loaded
 
   static bool is_death_test_child_run() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
 
   /// Whether this process is the run's first, which alone removes the directories.
   bool is_first_process() const { return ::getpid() == first_process && !is_death_test_child_run(); }
 
-  /// The pattern of the directories of the death tests' processes.
-  std::string children_pattern() const {
-    std::string const& run = is_death_test_child_run() && !inherited.empty() ? inherited : name;
-    return "/tmp/ara_per_test." + run + ".XXXXXX";
+  /// The run's name: its first process's pid and start time.
+  std::string name() const {
+    pid_t const process = is_death_test_child_run() ? ::getppid() : first_process;
+    return std::to_string(process) + "-" + start_time_of(process);
   }
+
+  /// The pattern of the directories of the death tests' processes.
+  std::string children_pattern() const { return "/tmp/ara_per_test." + name() + ".XXXXXX"; }
 
   /// Removes, with all they hold, the directories that the run's other processes left.
   void remove_children_directories() const {
-    std::string const prefix = "ara_per_test." + name + ".";
+    std::string const prefix = "ara_per_test." + name() + ".";
     std::error_code error;
     for (std::filesystem::directory_iterator entry("/tmp", error), end; !error && entry != end;
          entry.increment(error)) {
@@ -142,8 +134,10 @@ struct Run {
   }
 };
 
-Run& run() {
-  static Run instance;
+// Trivially destructible, so usable at exit whatever the order of destruction; made at the
+// latest when the library is loaded, before any fork.
+Run const& run() {
+  static Run const instance;
   return instance;
 }
 
@@ -205,7 +199,6 @@ struct Cleanup : testing::Environment {
 
 // googletest owns and deletes the environment.
 [[maybe_unused]] testing::Environment* const cleanup = testing::AddGlobalTestEnvironment(new Cleanup);
-// Made at load time, before the directory is wanted.
 [[maybe_unused]] Run const& loaded_run = run();
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +188,21 @@ TEST(TempFiles, FdatasyncOfAFifoFailsWithoutWaiting) {
       },
       testing::ExitedWithCode(EINVAL), "");
   std::remove(fifo.c_str());
+}
+
+// Loading the library adds nothing to the environment, which the program and the processes
+// it starts own: the processes of a death test find their run without it.
+TEST(TempFiles, LoadingTheLibraryLeavesTheEnvironmentAlone) {
+  std::ifstream in("/proc/self/environ", std::ios::binary);
+  std::vector<std::string> at_start;
+  for (std::string entry; std::getline(in, entry, '\0');)
+    at_start.push_back(entry);
+  ASSERT_FALSE(at_start.empty());
+  std::vector<std::string> added;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::find(at_start.begin(), at_start.end(), *entry) == at_start.end()) added.emplace_back(*entry);
+  }
+  EXPECT_EQ(added, std::vector<std::string>{});
 }
 
 TEST(TempFiles, MakeDirsMakesEveryAncestor) {
