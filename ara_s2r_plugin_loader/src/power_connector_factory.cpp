@@ -1,17 +1,57 @@
 #include "tovo/s2r/power_connector_factory.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 
 namespace tovo::s2r {
 
 Power_connector_create_function* orva_s2r_power_create_ptr = nullptr;
 
+namespace {
+using Proxy = tovo::core::util::Shared_lib_proxy;
+
+// There is no descriptor -1: the loader refuses this name at once, without opening anything.
+constexpr char nothing_to_load[] = "/proc/self/fd/-1";
+
+// Loads only a regular file, and the very file that was checked: the path is opened
+// without blocking (a FIFO or a device would hold open() for ever) and the loader reads the
+// open descriptor, so that nothing swapped in at the path meanwhile is loaded. Anything
+// else fails as a missing file does. The descriptor of a loaded library stays open for the
+// life of the process: the loader knows the library by the descriptor's name, and a
+// descriptor closed and reused would make that name mean another file.
+// A descriptor kept for good never takes the place of standard input, output or error
+// (closed in a process started without them), where later output would be sent to it.
+int open_above_standard_streams(std::string const& path) {
+  int const fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int const moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
+std::unique_ptr<Proxy> open_plugin(std::string const& path) {
+  int const fd = open_above_standard_streams(path);
+  if (fd < 0) return std::make_unique<Proxy>(nothing_to_load);
+  struct ::stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::make_unique<Proxy>(nothing_to_load);
+  }
+  auto proxy = std::make_unique<Proxy>("/proc/self/fd/" + std::to_string(fd));
+  if (proxy->handle() == nullptr) ::close(fd);
+  return proxy;
+}
+}  // namespace
+
 std::unique_ptr<tovo::core::util::Shared_lib_proxy>& get_shared_lib_proxy(std::string const& library_path) {
   // Never destroyed: closing a plug-in at exit would unmap the code of connectors that
   // static objects still hold.
-  static auto& cache = *new std::map<std::string, std::unique_ptr<tovo::core::util::Shared_lib_proxy>>;
+  static auto& cache = *new std::map<std::string, std::unique_ptr<Proxy>>;
   auto& entry = cache[library_path];
-  if (!entry) entry = std::make_unique<tovo::core::util::Shared_lib_proxy>(library_path);
+  if (!entry) entry = open_plugin(library_path);
   return entry;
 }
 

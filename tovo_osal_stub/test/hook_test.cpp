@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -126,6 +128,56 @@ TEST(OsalHooks, DestructorWaitsForTheMockCallInProgress) {
   release.set_value();
   destroyer.join();
   reader.join();
+}
+
+// No lock is held across a real call: a read that blocks holds back no other thread's read.
+TEST(OsalHooks, ABlockedRealCallHoldsBackNoOtherThread) {
+  testing::NiceMock<Unistd> mock(true);
+  EXPECT_FALSE(read_waits_behind_a_blocked_read(
+      mock, [](int fd, void* buffer, unsigned long size) { return posix::read(fd, buffer, size); }));
+}
+
+// A child forked while another thread is inside a mocked call has no such thread: its copy
+// of the mock is destroyed at once.
+TEST(OsalHooksDeathTest, AForkedChildDoesNotWaitForItsParentsCalls) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  auto mock = std::make_unique<testing::NiceMock<Unistd>>(true);
+  int empty[2];
+  ASSERT_EQ(::pipe(empty), 0);
+  std::promise<void> entered;
+  ON_CALL(*mock, read(empty[0], _, _)).WillByDefault([&](int fd, void* buffer, unsigned long size) {
+    entered.set_value();
+    return static_cast<long>(::syscall(SYS_read, fd, buffer, size));
+  });
+  std::thread blocked([&] {
+    char byte = 0;
+    posix::read(empty[0], &byte, 1);
+  });
+  entered.get_future().wait();
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        mock.reset();
+        ::_exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  ::syscall(SYS_write, empty[1], "y", 1);
+  blocked.join();
+  ::close(empty[0]);
+  ::close(empty[1]);
+}
+
+// An action may free its own hook: that waits for the calls of other threads, not its own.
+TEST(OsalHooks, AnActionMayDisableItsOwnCall) {
+  Unistd mock(false);
+  EXPECT_CALL(mock, read(_, _, _)).WillOnce([](int, void*, unsigned long) {
+    Unistd::disable_read();
+    return 3L;
+  });
+  EXPECT_EQ(posix::read(0, nullptr, 0), 3);
+  errno = 0;
+  EXPECT_EQ(posix::read(-1, nullptr, 0), -1);
+  EXPECT_EQ(errno, EBADF);
 }
 
 // Calls keep arriving while mocks come and go: each lands either on libc or on a complete

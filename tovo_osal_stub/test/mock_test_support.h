@@ -4,10 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -139,4 +143,37 @@ int swallowed_detaches_while_waiting(Wait const& wait, Detach const& detach, int
     EXPECT_THAT(reports.GetTestPartResult(i).message(), testing::HasSubstr("called more times than expected"));
   }
   return swallowed.load();
+}
+
+/// With `mock` (an Unistd with real defaults) alive, one thread's read of an empty pipe
+/// blocks inside the mock call; gives whether another thread's `read` of a pipe that holds
+/// data then waited for it (10 s at most: then the first pipe gets its byte). The read
+/// that blocks is made by the system call itself, below every hook.
+template <class Unistd, class Read>
+bool read_waits_behind_a_blocked_read(Unistd& mock, Read const& read) {
+  int empty[2];
+  int full[2];
+  if (::pipe(empty) != 0 || ::pipe(full) != 0) throw std::runtime_error("pipe failed");
+  ::syscall(SYS_write, full[1], "x", 1);
+  std::promise<void> entered;
+  ON_CALL(mock, read(empty[0], testing::_, testing::_)).WillByDefault([&](int fd, void* buffer, unsigned long size) {
+    entered.set_value();
+    return static_cast<long>(::syscall(SYS_read, fd, buffer, size));
+  });
+  std::thread blocked([&] {
+    char byte = 0;
+    read(empty[0], &byte, 1);
+  });
+  entered.get_future().wait();
+  auto other = std::async(std::launch::async, [&] {
+    char byte = 0;
+    return read(full[0], &byte, 1);
+  });
+  bool const waited = other.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+  ::syscall(SYS_write, empty[1], "y", 1);
+  blocked.join();
+  other.get();
+  for (int fd : {empty[0], empty[1], full[0], full[1]})
+    ::syscall(SYS_close, fd);
+  return waited;
 }

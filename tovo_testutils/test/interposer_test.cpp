@@ -163,6 +163,13 @@ TEST(Interposers, CallsRacingWithMockLifetimesAlwaysGetARealAnswer) {
 
 namespace {
 
+// No lock is held across a real call: a read that blocks holds back no other thread's read.
+TEST(Interposers, ABlockedRealCallHoldsBackNoOtherThread) {
+  testing::NiceMock<mock::Unistd> unistd(true);
+  EXPECT_FALSE(read_waits_behind_a_blocked_read(
+      unistd, [](int fd, void* buffer, unsigned long size) { return ::read(fd, buffer, size); }));
+}
+
 TEST(Interposers, EachClassNamesItsFirstSymbolWhenRefused) {
   std::pair<std::function<void()>, char const*> const table[] = {
       {twice<mock::Open>(false), "open"},

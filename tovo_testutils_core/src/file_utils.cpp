@@ -62,7 +62,8 @@ void rename(std::string const& from, std::string const& to) {
 
 void fdatasync(std::string const& path) {
   if (!file_exists(path)) return;
-  int const fd = ::open(path.c_str(), O_RDONLY);
+  // Without O_NONBLOCK a FIFO at the path would hold open() until a writer came.
+  int const fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw_errno("open()");
   int const result = ::fdatasync(fd);
   int const error = errno;

@@ -1,8 +1,11 @@
 #include "tovo/testutils/tmp_mode_change.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -20,19 +23,42 @@ void chmod_(std::string const& path, unsigned int mode) {
   if (::chmod(path.c_str(), mode) != 0) throw std::system_error(errno, std::system_category(), "chmod(" + path + ")");
 }
 
-Tmp_mode_change::Tmp_mode_change(std::string path, unsigned int mode) : m_path(std::move(path)) {
-  m_old_mode = get_mode(m_path);
-  chmod_(m_path, mode);
+namespace {
+// The file that a descriptor holds, by a name that no link swapped in at the path can
+// redirect.
+std::string held_file(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+}  // namespace
+
+// The file is held from the start, so that the mode is restored on the file that was
+// changed, whatever has been put at its path meanwhile.
+Tmp_mode_change::Tmp_mode_change(std::string path, unsigned int mode)
+    : m_path(std::move(path)), m_owner(::getpid()), m_fd(::open(m_path.c_str(), O_PATH | O_CLOEXEC)) {
+  if (m_fd < 0) throw std::system_error(errno, std::system_category(), "stat(" + m_path + ")");
+  struct ::stat info {};
+  if (::fstat(m_fd, &info) != 0) fail("stat(");
+  m_old_mode = info.st_mode;
+  if (::chmod(held_file(m_fd).c_str(), mode) != 0) fail("chmod(");
+}
+
+void Tmp_mode_change::fail(char const* call) {
+  int const error = errno;
+  ::close(std::exchange(m_fd, -1));
+  throw std::system_error(error, std::system_category(), call + m_path + ")");
 }
 
 Tmp_mode_change::Tmp_mode_change(Tmp_mode_change&& other) noexcept
-    : m_path(std::exchange(other.m_path, {})), m_old_mode(other.m_old_mode) {}
+    : m_path(std::exchange(other.m_path, {})),
+      m_old_mode(other.m_old_mode),
+      m_owner(other.m_owner),
+      m_fd(std::exchange(other.m_fd, -1)) {}
 
 Tmp_mode_change& Tmp_mode_change::operator=(Tmp_mode_change&& other) noexcept {
   if (this != &other) {
     restore();
     m_path = std::exchange(other.m_path, {});
     m_old_mode = other.m_old_mode;
+    m_owner = other.m_owner;
+    m_fd = std::exchange(other.m_fd, -1);
   }
   return *this;
 }
@@ -41,8 +67,20 @@ Tmp_mode_change::~Tmp_mode_change() { restore(); }
 
 std::string const& Tmp_mode_change::get_path() const { return m_path; }
 
+void Tmp_mode_change::change_to(unsigned int mode) {
+  if (::chmod(held_file(m_fd).c_str(), mode) != 0) {
+    throw std::system_error(errno, std::system_category(), "chmod(" + m_path + ")");
+  }
+}
+
+// A file deleted meanwhile has no mode to restore.
 void Tmp_mode_change::restore() noexcept {
-  if (!m_path.empty() && file_exists(m_path)) ::chmod(m_path.c_str(), m_old_mode);
+  if (m_fd < 0) return;
+  struct ::stat info {};
+  if (m_owner == ::getpid() && ::fstat(m_fd, &info) == 0 && info.st_nlink > 0) {
+    ::chmod(held_file(m_fd).c_str(), m_old_mode);
+  }
+  ::close(std::exchange(m_fd, -1));
 }
 
 namespace {
@@ -59,7 +97,7 @@ unsigned int read_only_mode(std::string const& path) {
 
 Tmp_read_only::Tmp_read_only(std::string const& path) : Tmp_mode_change(path, read_only_mode(path)) {}
 
-void Tmp_read_only::set_user_rx() { chmod_(get_path(), read_only_directory); }
+void Tmp_read_only::set_user_rx() { change_to(read_only_directory); }
 
 Tmp_mode_change create_tmp_not_readable(std::string const& path) {
   return Tmp_mode_change(path, get_mode(path) & ~owner_and_group_read);

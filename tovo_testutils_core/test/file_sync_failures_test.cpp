@@ -34,7 +34,7 @@ std::string failure_of_fdatasync(std::string const& path, int expected_errno) {
 TEST(FileSync, FailedOpenIsThrownWithItsErrno) {
   tovo::testutils::Auto_deleter file = tovo::testutils::create_tmp_file_in_tmp_dir("unopenable");
   testing::NiceMock<mock::Open> open_mock(true);
-  EXPECT_CALL(open_mock, open(testing::StrEq(file.get_path()), O_RDONLY)).WillOnce([](char const*, int) {
+  EXPECT_CALL(open_mock, open(testing::StrEq(file.get_path()), _)).WillOnce([](char const*, int) {
     errno = EACCES;
     return -1;
   });

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -122,6 +126,28 @@ TEST(TempFiles, ModeChangesAreUndone) {
   std::remove(sub.c_str());
 }
 
+// A link swapped in at the path between the change and the restore, as anyone may do in a
+// folder that others can write, does not get the stored mode applied to its target.
+TEST(TempFiles, ModeIsRestoredOnTheFileThatWasChanged) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const file = dir.get_path() + "/f";
+  std::string const moved = dir.get_path() + "/moved";
+  std::string const other = dir.get_path() + "/other";
+  write_file(file, "x");
+  write_file(other, "y");
+  chmod_(file, 0644);
+  chmod_(other, 0600);
+  {
+    Tmp_read_only const read_only(file);
+    rename(file, moved);
+    ASSERT_EQ(::symlink(other.c_str(), file.c_str()), 0);
+  }
+  EXPECT_EQ(get_mode(other) & 07777, 0600u);
+  EXPECT_EQ(get_mode(moved) & 07777, 0644u);
+  for (std::string const& path : {file, moved, other})
+    std::remove(path.c_str());
+}
+
 TEST(TempFiles, FileFunctionsOnPresentAndMissingPaths) {
   Auto_deleter dir = create_tmp_dir();
   std::string const file = dir.get_path() + "/f";
@@ -140,6 +166,44 @@ TEST(TempFiles, FileFunctionsOnPresentAndMissingPaths) {
   EXPECT_EQ(get_file_content(missing), "hello");
   std::remove(missing.c_str());
   EXPECT_EQ(get_non_existent_file(), "/tmp/blablablablabla");
+}
+
+// A FIFO has no data to flush: an error, at once, even with no writer at its other end.
+TEST(TempFiles, FdatasyncOfAFifoFailsWithoutWaiting) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const fifo = dir.get_path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        int code = 0;
+        try {
+          fdatasync(fifo);
+        } catch (std::system_error const& error) {
+          code = error.code().value();
+        }
+        // A threadsafe-style child made a directory of its own.
+        std::remove(fifo.c_str());
+        std::remove(dir.get_path().c_str());
+        std::exit(code);
+      },
+      testing::ExitedWithCode(EINVAL), "");
+  std::remove(fifo.c_str());
+}
+
+// Loading the library adds nothing to the environment, which the program and the processes
+// it starts own: the processes of a death test find their run without it.
+TEST(TempFiles, LoadingTheLibraryLeavesTheEnvironmentAlone) {
+  std::ifstream in("/proc/self/environ", std::ios::binary);
+  std::vector<std::string> at_start;
+  for (std::string entry; std::getline(in, entry, '\0');)
+    at_start.push_back(entry);
+  ASSERT_FALSE(at_start.empty());
+  std::vector<std::string> added;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::find(at_start.begin(), at_start.end(), *entry) == at_start.end()) added.emplace_back(*entry);
+  }
+  EXPECT_EQ(added, std::vector<std::string>{});
 }
 
 TEST(TempFiles, MakeDirsMakesEveryAncestor) {
@@ -196,11 +260,12 @@ TEST(TempFiles, StaticDirectoryIsMadeOnce) {
 struct Program_run {
   std::string output;
   int status;
-  std::string directory;  // what the program printed as its temporary directory
+  std::string directory;                 // what the program printed first as its temporary directory
+  std::vector<std::string> directories;  // all it printed, its death tests' processes' included
 };
 
 Program_run run_static_tmp_dir_program(std::string const& arguments) {
-  Program_run run{{}, -1, {}};
+  Program_run run{{}, -1, {}, {}};
   std::string const command = std::string{ORVA_TEST_EMULATOR} + " " +
                               orva_test::shell_word(ORVA_TEST_STATIC_TMP_DIR_PROGRAM) + " " + arguments + " 2>&1";
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -211,11 +276,12 @@ Program_run run_static_tmp_dir_program(std::string const& arguments) {
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string const label = "directory: ";
-  std::size_t const start = run.output.find(label);
-  if (start != std::string::npos) {
+  for (std::size_t start = run.output.find(label); start != std::string::npos;
+       start = run.output.find(label, start + 1)) {
     std::size_t const from = start + label.size();
-    run.directory = run.output.substr(from, run.output.find('\n', from) - from);
+    run.directories.push_back(run.output.substr(from, run.output.find('\n', from) - from));
   }
+  if (!run.directories.empty()) run.directory = run.directories.front();
   return run;
 }
 
@@ -248,6 +314,47 @@ TEST(TempFiles, StaticDirectoryThatCannotBeRemovedFailsTheRun) {
     std::remove((run.directory + "/left").c_str());
     std::remove(run.directory.c_str());
   }
+}
+
+// A death test's child that ends in exit leaves its parent's directory and files alone, and
+// what the children of either style made is gone when the run ends.
+TEST(TempFiles, DeathTestsOfEitherStyleLeaveNothingBehind) {
+  // qemu-user cannot follow the threadsafe style's start of the program again: under an
+  // emulator only the fast style is tried.
+  bool const emulated = !std::string(ORVA_TEST_EMULATOR).empty();
+  for (auto const& [style, filter, printed] :
+       {std::tuple{"fast", "Fixture_with_a_file.*:StaticTmpDir.ChildThatExits*", 3u},
+        {"threadsafe", "Fixture_with_a_file.*:StaticTmpDir.ChildThatExits*", 6u},
+        {"fast", "StaticTmpDir.ChildThatMakesTheDirectory", 1u},
+        {"threadsafe", "StaticTmpDir.ChildThatMakesTheDirectory", 1u}}) {
+    if (emulated && std::string(style) == "threadsafe") continue;
+    Program_run const run =
+        run_static_tmp_dir_program(std::string("--gtest_death_test_style=") + style + " --gtest_filter=" + filter);
+    EXPECT_EQ(run.status, 0) << style << ": " << run.output;
+    EXPECT_GE(run.directories.size(), printed) << style << ": " << run.output;
+    for (std::string const& directory : run.directories) {
+      EXPECT_EQ(directory.rfind("/tmp/ara_per_test.", 0), 0u) << directory;
+      EXPECT_FALSE(file_exists(directory)) << style << ": " << directory << " is left";
+    }
+  }
+}
+
+// A link that the test made is deleted itself, whether its target is there or not.
+TEST(TempFiles, LinksAreDeletedDanglingOrNot) {
+  Auto_deleter dir = create_tmp_dir();
+  std::string const target = dir.get_path() + "/target";
+  write_file(target, "x");
+  for (std::string const& to : {target, dir.get_path() + "/missing"}) {
+    std::string const link = dir.get_path() + "/link";
+    ASSERT_EQ(::symlink(to.c_str(), link.c_str()), 0);
+    auto const failures = failures_of([&] { Auto_deleter const owner(link, true); });
+    EXPECT_TRUE(failures.empty()) << to << ": " << testing::PrintToString(failures);
+    struct ::stat info {};
+    EXPECT_NE(::lstat(link.c_str(), &info), 0) << to;
+    ::unlink(link.c_str());
+  }
+  EXPECT_TRUE(file_exists(target));
+  std::remove(target.c_str());
 }
 
 }  // namespace

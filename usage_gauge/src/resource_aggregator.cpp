@@ -1,6 +1,7 @@
 #include "tovo/kiv/usage_gauge/resource_aggregator.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,11 @@ void verify_metric_threshold(Value value, Value threshold, char const* name) {
 
 long microseconds(timeval const& time) { return time.tv_sec * 1000000L + time.tv_usec; }
 
+// The child of a death test: a fork, or the program run again to run one death test.
+bool in_death_test_child(pid_t owner) {
+  return ::getpid() != owner || !GTEST_FLAG_GET(internal_run_death_test).empty();
+}
+
 }  // namespace
 
 Resource_aggregator& Resource_aggregator::get_instance() {
@@ -30,12 +36,15 @@ Resource_aggregator& Resource_aggregator::get_instance() {
   return instance;
 }
 
-Resource_aggregator::Resource_aggregator() : m_exporter(std::make_unique<Metric_exporter>()) {}
+Resource_aggregator::Resource_aggregator() : m_owner(::getpid()), m_exporter(std::make_unique<Metric_exporter>()) {}
 
 Resource_aggregator::Resource_aggregator(std::unique_ptr<Metric_exporter_interface> exporter)
-    : m_exporter(std::move(exporter)) {}
+    : m_owner(::getpid()), m_exporter(std::move(exporter)) {}
 
+// A death test's child that ends in exit, or any fork, would write a second report over
+// the run's own: only the process that made the aggregator exports, and only as the run.
 Resource_aggregator::~Resource_aggregator() {
+  if (in_death_test_child(m_owner)) return;
   m_exporter->export_metrics(m_metrics);
   m_exporter->export_rss(m_max_rss);
 }

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "tovo/kiv/usage_gauge/resource_calculator.h"
 #include "tovo/kiv/usage_gauge/xml_writer.h"
 #include "tovo/osal/mock/stat.h"
+#include "tovo/testutils/file_utils.h"
 
 namespace {
 
@@ -227,6 +231,42 @@ TEST(UsageGauge, ReportFilesAreReadBackByAnXmlParser) {
   EXPECT_EQ(xpath(files.metrics, "count(/system/metrics/metric)"), "2");
   EXPECT_EQ(xpath(files.rss, "string(/system/metrics/metric[@type='RSS']/value[@name='TestSequence'])"),
             without_slashes(dir + "/unit"));
+}
+
+long seconds_now() {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+// A link at a report's name, as anyone may put one in a folder that others can write, is
+// neither written through nor replaced: the report takes a name of its own.
+TEST(UsageGauge, ALinkAtAReportsNameIsLeftAlone) {
+  orva_test::Temp_dir const temp{"usage_gauge"};
+  std::string const victim = temp.write("victim", "keep");
+  tovo::osal::mock::Process process;
+  EXPECT_CALL(process, get_executable_path()).WillRepeatedly(Return("/opt/t/unit"));
+  std::vector<std::string> links;
+  {
+    long const before = seconds_now();
+    Resource_aggregator aggregator;
+    for (long second = before; second <= seconds_now(); ++second) {
+      for (char const* kind : {"_metrics_", "_rss_"}) {
+        links.push_back(temp.file("unit" + std::string(kind) + std::to_string(second) + ".xml"));
+        std::filesystem::create_symlink(victim, links.back());
+      }
+    }
+    Resource_calculator gauge("linked", temp.path().c_str(), 1h, 1h, 1L << 40, aggregator, nullptr);
+  }
+  EXPECT_EQ(tovo::testutils::get_file_content(victim), "keep");
+  std::size_t reports = 0;
+  for (auto const& entry : std::filesystem::directory_iterator(temp.path())) {
+    std::string const name = entry.path().filename().string();
+    if (entry.is_symlink() || name == "victim") continue;
+    EXPECT_NE(name.find("_" + std::to_string(::getpid()) + ".xml"), std::string::npos) << name;
+    EXPECT_THAT(tovo::testutils::get_file_content(entry.path().string()), testing::HasSubstr("</system>")) << name;
+    ++reports;
+  }
+  EXPECT_EQ(reports, 2u);
 }
 
 // Control bytes and bytes that are not UTF-8, in the test's name and in the directory.

@@ -3,8 +3,14 @@
 ///
 /// Each plug-in library is opened once per path text and stays mapped until the process
 /// is gone, so connectors stay valid also in objects destroyed at exit. A path that
-/// failed to open stays failed for the life of the process. The library cache is not
-/// locked: calls with a library path are serialised by the caller.
+/// failed to open stays failed for the life of the process. Only a regular file is loaded:
+/// a path that names a FIFO, a device, a directory or a dangling link is an error as a
+/// missing file is, found without blocking, and the file checked is the file loaded (its
+/// descriptor stays open while the process lives). The plug-in is known to the dynamic
+/// loader by that descriptor's name in /proc/self/fd, so its own $ORIGIN does not name its
+/// folder: a plug-in finds the libraries it needs through the process or absolute paths.
+/// The library cache is not locked: calls with a library path are serialised by the
+/// caller.
 
 #include <functional>
 #include <memory>

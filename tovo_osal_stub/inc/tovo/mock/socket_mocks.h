@@ -11,10 +11,12 @@
 /// true every method runs the real call unless scripted otherwise; with false, an
 /// unscripted call returns 0 and writes nothing through its pointers.
 ///
-/// A mocked call holds its hook's recursive mutex until the mock method returns, real
-/// default included: a real accept, recv or poll that blocks keeps every other call through
-/// the same hook (and the object's destructor) waiting. An action may call the same
-/// function again on its own thread; it must not wait for another thread that does.
+/// No lock is held across a mock call, real default included: a real accept, recv or poll
+/// that blocks holds back no other thread's call, through the same hook or another, and an
+/// action may call the same function again, on its own thread or by waiting for another.
+/// Calls through one hook may run at once on several threads (googletest's mocks allow
+/// it). The object's destructor, and a disable_ member, wait until the calls in progress
+/// on other threads through its hooks have returned, a blocked real call included.
 
 #include <gmock/gmock.h>
 #include <poll.h>

@@ -3,6 +3,11 @@
 /// non-fatal googletest failures of the running test; failed system calls while creating
 /// are thrown as std::system_error with errno and the system category. No locking: an
 /// object belongs to one thread, the process-wide directory is made once, thread-safely.
+///
+/// What a process made, only that process deletes: a deleter copied into a forked child
+/// (the child of a death test, fast style) deletes nothing when the child ends.
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -20,8 +25,9 @@ class Auto_deleter {
   Auto_deleter& operator=(Auto_deleter&& other) noexcept;
   Auto_deleter(Auto_deleter const&) = delete;
   Auto_deleter& operator=(Auto_deleter const&) = delete;
-  /// Deletes the path when it exists; failures are non-fatal test failures naming the
-  /// path and the system's message, then "supposedly deleted file <path> still exists".
+  /// Deletes the path when it is there (a link is deleted itself, dangling or not), in the
+  /// process that made the deleter; failures are non-fatal test failures naming the path
+  /// and the system's message, then "supposedly deleted file <path> still exists".
   ~Auto_deleter();
 
   std::string const& get_path() const;
@@ -31,6 +37,7 @@ class Auto_deleter {
 
  private:
   std::string m_file;
+  pid_t m_owner = 0;
 };
 
 /// A new directory /tmp/ara_per_test.XXXXXX. Throws std::system_error.
@@ -45,6 +52,12 @@ Auto_deleter make_user_defined_tmp_dir(std::string const& path);
 /// with the deletion failures. A directory made after the run is deleted at exit, and
 /// when that fails the process prints why and exits with EXIT_FAILURE. Safe from any
 /// thread.
+///
+/// The child of a death test shares the directory that its parent made before it, and
+/// never deletes it. A child that needs the directory first (a death test of the
+/// threadsafe style runs the program again, fixture and all) gets a directory of its own,
+/// /tmp/ara_per_test.<run>.XXXXXX, which the run's first process deletes with all it holds
+/// when googletest's run ends and at exit: a child ends without cleaning up.
 std::string get_static_tmp_dir();
 /// get_static_tmp_dir() + "/" + name; creates nothing.
 std::string add_tmp_dir(std::string const& name);

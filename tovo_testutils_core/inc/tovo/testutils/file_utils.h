@@ -22,9 +22,12 @@ void make_dirs(std::string const& path, unsigned int mode);
 /// Nothing when `from` does not exist. Throws "rename()".
 void rename(std::string const& from, std::string const& to);
 /// Flushes the file's data to its device; nothing when it does not exist. Throws "open()"
-/// or "fdatasync()".
+/// or "fdatasync()" (EINVAL for a FIFO, which is opened without waiting for a writer).
 void fdatasync(std::string const& path);
-/// "/tmp/blablablablabla"; a non-fatal test failure when it exists.
+/// "/tmp/blablablablabla"; a non-fatal test failure when it exists. The path is fixed and
+/// /tmp is open to every user, so anyone can create it and fail every test that calls this;
+/// a test that needs a missing path of its own names one inside a directory it made
+/// (create_tmp_dir()).
 std::string get_non_existent_file();
 
 }  // namespace tovo::testutils

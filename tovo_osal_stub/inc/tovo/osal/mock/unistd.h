@@ -2,7 +2,8 @@
 /// Mock of the unistd calls made through tovo::osal::posix (rules:
 /// tovo/mock/socket_mocks.h). With the call-real flag true every method runs the real call
 /// unless scripted; with false an unscripted call returns 0, or a null pointer for getcwd.
-/// A real call that blocks (read of an empty pipe) keeps its hook locked meanwhile.
+/// A real call that blocks (read of an empty pipe) holds back no other thread's call; the
+/// destructor waits for it to return.
 
 #include <gmock/gmock.h>
 

@@ -13,6 +13,7 @@
 #endif
 #include <dlfcn.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -91,9 +92,86 @@ class Real_function<R(A...), Library> {
   mutable std::atomic<Pointer> cache_{nullptr};
 };
 
-/// The record of one mocked call: free, or bound to one live mock object. Locked hooks
-/// serialise the mock calls through them and make uninstall wait for a call in progress;
-/// the unlocked form (pthread_join) leaves the object's lifetime to the test.
+/// The hooks whose mock calls the calling thread is inside, innermost last: a mock method
+/// may free its own hook (a disable_ member called from an action), and uninstall must not
+/// wait for the calls of its own thread.
+struct Calls_of_this_thread {
+  static constexpr std::size_t capacity = 32;  // deeper nesting is not told apart
+  void const* hooks[capacity];
+  std::size_t depth;
+
+  static Calls_of_this_thread& get() noexcept {
+    static thread_local Calls_of_this_thread calls{};
+    return calls;
+  }
+  void push(void const* hook) noexcept {
+    if (depth < capacity) hooks[depth] = hook;
+    ++depth;
+  }
+  void pop() noexcept { --depth; }
+  unsigned long count(void const* hook) const noexcept {
+    unsigned long found = 0;
+    for (std::size_t i = 0; i < depth && i < capacity; ++i)
+      found += hooks[i] == hook ? 1 : 0;
+    return found;
+  }
+};
+
+/// Counts the mock calls in progress through one hook, so that uninstall can wait for them
+/// without any lock being held across a call. Constant-initialised.
+class Call_count {
+ public:
+  constexpr Call_count() noexcept = default;
+  Call_count(Call_count const&) = delete;
+  Call_count& operator=(Call_count const&) = delete;
+
+  void enter() noexcept {
+    pthread_mutex_lock(&mutex_);
+    forget_other_processes();
+    ++calls_;
+    pthread_mutex_unlock(&mutex_);
+    Calls_of_this_thread::get().push(this);
+  }
+  void leave() noexcept {
+    pthread_mutex_lock(&mutex_);
+    forget_other_processes();
+    --calls_;
+    pthread_cond_broadcast(&fewer_);
+    pthread_mutex_unlock(&mutex_);
+    Calls_of_this_thread::get().pop();
+  }
+  /// Returns once no call is in progress but those of the calling thread.
+  void wait_for_others() noexcept {
+    unsigned long const own = Calls_of_this_thread::get().count(this);
+    pthread_mutex_lock(&mutex_);
+    forget_other_processes();
+    while (calls_ > own)
+      pthread_cond_wait(&fewer_, &mutex_);
+    pthread_mutex_unlock(&mutex_);
+  }
+
+ private:
+  // A forked child inherits the count of threads that it does not have: those calls never
+  // return there, and the child's own count starts at the fork.
+  void forget_other_processes() noexcept {
+    pid_t const process = ::getpid();
+    if (process == process_) return;
+    process_ = process;
+    calls_ = Calls_of_this_thread::get().count(this);
+  }
+
+  pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t fewer_ = PTHREAD_COND_INITIALIZER;
+  unsigned long calls_ = 0;
+  pid_t process_ = 0;
+};
+
+/// The record of one mocked call: free, or bound to one live mock object. A locked hook
+/// takes its lock only to bind, to free and to enter a call, never across the mock call
+/// itself: a real call that blocks inside a default (a read of an empty pipe) holds back no
+/// other thread's call. Uninstall waits until the calls that entered before it have
+/// returned, so the object outlives every call made on it. The unlocked form
+/// (pthread_join) leaves the object's lifetime to the test.
 template <class Signature, class Library, bool Locked = true>
 class Mock_hook;
 
@@ -117,7 +195,11 @@ class Mock_hook<R(A...), Library, Locked> {
         lock.unlock();
         return real(args...);
       }
-      return thunk(object_.load(std::memory_order_relaxed), args...);
+      void* const object = object_.load(std::memory_order_relaxed);
+      calls_.enter();
+      lock.unlock();
+      Leave const leave{calls_};
+      return thunk(object, args...);
     } else {
       Thunk const thunk = thunk_.load(std::memory_order_acquire);
       void* const object = object_.load(std::memory_order_acquire);
@@ -138,18 +220,21 @@ class Mock_hook<R(A...), Library, Locked> {
     enabled_.store(true, std::memory_order_release);
   }
 
-  /// Frees the hook, after a mock call in progress through it has returned. A lock that
-  /// fails here ends the process: destructors call this.
+  /// Frees the hook, then waits until the mock calls in progress through it on other
+  /// threads have returned. A lock that fails here ends the process: destructors call this.
   void uninstall() noexcept {
-    [[maybe_unused]] auto guard = lock();
-    enabled_.store(false, std::memory_order_release);
-    thunk_.store(nullptr, std::memory_order_release);
-    object_.store(nullptr, std::memory_order_release);
+    {
+      [[maybe_unused]] auto guard = lock();
+      enabled_.store(false, std::memory_order_release);
+      thunk_.store(nullptr, std::memory_order_release);
+      object_.store(nullptr, std::memory_order_release);
+    }
+    if constexpr (Locked) calls_.wait_for_others();
   }
 
-  /// Keeps every mock call through this hook waiting until the returned lock is released,
-  /// so that the owner of a newly installed object can set its expectations before any
-  /// call arrives.
+  /// Keeps every mock call through this hook waiting at its entry until the returned lock
+  /// is released, so that the owner of a newly installed object can set its expectations
+  /// before any call arrives.
   std::unique_lock<Recursive_mutex> hold() {
     static_assert(Locked, "an unlocked hook cannot hold its calls back");
     return std::unique_lock<Recursive_mutex>(mutex_);
@@ -158,6 +243,14 @@ class Mock_hook<R(A...), Library, Locked> {
   char const* symbol() const noexcept { return symbol_; }
 
  private:
+  struct Leave {
+    Call_count& count;
+    explicit Leave(Call_count& entered) noexcept : count(entered) {}
+    Leave(Leave const&) = delete;
+    Leave& operator=(Leave const&) = delete;
+    ~Leave() { count.leave(); }
+  };
+
   template <class Class, auto Method>
   static R call(void* object, A... args) {
     return static_cast<R>((static_cast<Class*>(object)->*Method)(args...));
@@ -176,6 +269,7 @@ class Mock_hook<R(A...), Library, Locked> {
   std::atomic<Thunk> thunk_{nullptr};
   std::atomic<void*> object_{nullptr};
   Recursive_mutex mutex_;
+  Call_count calls_;
 };
 
 /// A hook and the resolver of the same signature and symbol: the common case.

@@ -22,7 +22,10 @@
 /// A live object takes over its calls for the whole process, including threads that the
 /// test does not know of: while an MThread lives and nothing is scripted, no thread of the
 /// process starts; while an Unistd(false) lives, every write of the process (logging
-/// included) returns 0. Functions that libc declares non-throwing are declared so here,
+/// included) returns 0. No lock is held across a mock call, so a real call that blocks in
+/// a default (a read of an empty pipe) holds back no other thread; a mock object's
+/// destructor waits for the calls in progress on other threads through its hooks to
+/// return. Functions that libc declares non-throwing are declared so here,
 /// and an exception inside them (a failed real-call lookup, an action that throws) ends
 /// the process; the others let it reach their caller.
 ///

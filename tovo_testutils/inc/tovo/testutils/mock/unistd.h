@@ -2,7 +2,9 @@
 /// Mock of libc's close, fdatasync, write, read and readlink (see
 /// tovo/testutils/mock/interposers.h). With the call-real flag true each runs the real call
 /// unless scripted; with false an unscripted call returns 0 and writes nothing. Throws
-/// std::logic_error "Mock function already registered: close" while another lives.
+/// std::logic_error "Mock function already registered: close" while another lives. No lock
+/// is held across a call: a real read that blocks holds back no other thread's read; the
+/// destructor waits for it to return.
 
 #include <gmock/gmock.h>
 

@@ -6,9 +6,17 @@
 /// chosen directory followed by the executable's file name, and the time stamp is the
 /// exporter's construction time in seconds since the epoch. Names and values are escaped
 /// as Xml_writer escapes them, so both reports are well-formed whatever the names.
+///
+/// Each report is written whole under a temporary name beside it and then linked to its
+/// name, never over a file that is there: processes of one program that run at once (as
+/// `ctest -j` runs the tests of one program) each keep their own reports. When the name is
+/// taken, the report gets the process id added, <base>_metrics_<time stamp>_<pid>.xml, and
+/// should that be taken too, _<pid>_1.xml, _<pid>_2.xml and so on. A report that cannot be
+/// written is left out silently, one past RLIMIT_FSIZE too: SIGXFSZ is held back on the
+/// writing thread meanwhile, so that it does not end the program at exit.
 
-#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,18 +40,17 @@ class Metric_exporter_interface {
 
 class Metric_exporter : public Metric_exporter_interface {
  public:
-  /// Writes to its own files, which set_path opens.
+  /// Writes to its own files, once set_path has named them.
   Metric_exporter();
-  /// Writes to the given streams, with an empty time stamp; set_path still opens (and
-  /// leaves empty) its own files.
+  /// Writes to the given streams, with an empty time stamp, and makes no file.
   Metric_exporter(std::ostream& metrics, std::ostream& rss);
   Metric_exporter(Metric_exporter const&) = delete;
   Metric_exporter& operator=(Metric_exporter const&) = delete;
 
   void export_metrics(std::vector<Measurement_metric> const& metrics) override;
   void export_rss(long max_rss) override;
-  /// Opens (creating or truncating) both report files, replacing those opened before. A
-  /// file that cannot be opened leaves its stream failed, silently.
+  /// Names both reports after the running program, in `directory` or beside the program
+  /// (null). Creates nothing: the reports are made when exported.
   void set_path(char const* directory) override;
 
   /// One "metric" element with its value and its "TestSequence".
@@ -53,9 +60,11 @@ class Metric_exporter : public Metric_exporter_interface {
  private:
   std::string m_base_path;
   std::string m_time_stamp;
-  std::ofstream m_metrics_file;
+  bool m_own_files;
+  bool m_path_set = false;
+  std::ostringstream m_metrics_text;
   std::ostream& m_metrics;
-  std::ofstream m_rss_file;
+  std::ostringstream m_rss_text;
   std::ostream& m_rss;
 };
 

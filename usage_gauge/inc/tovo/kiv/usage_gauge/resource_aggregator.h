@@ -2,6 +2,8 @@
 /// Collects the measurements of a test program and exports them when destroyed: the
 /// process-wide instance at exit. No locking: measure from the test's thread.
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@ class Resource_aggregator : public Measurement_interface {
   explicit Resource_aggregator(std::unique_ptr<Metric_exporter_interface> exporter);
   Resource_aggregator(Resource_aggregator const&) = delete;
   Resource_aggregator& operator=(Resource_aggregator const&) = delete;
-  /// Exports the metrics, then the peak resident set size.
+  /// Exports the metrics, then the peak resident set size; in the process that made the
+  /// aggregator only, and not in the child of a death test (of either style), whose
+  /// measurements are not the run's.
   ~Resource_aggregator() override;
 
   /// Checks latency, user cpu time and the process's peak rss so far against the
@@ -32,6 +36,7 @@ class Resource_aggregator : public Measurement_interface {
   void set_path(char const* directory) override;
 
  private:
+  pid_t m_owner;
   long m_max_rss = 0;
   std::vector<Measurement_metric> m_metrics;
   std::unique_ptr<Metric_exporter_interface> m_exporter;
