@@ -97,6 +97,46 @@ void fork_while_logging(std::string const& dir, int children) {
   std::cout << "failed " << failed << " logged " << logged.load() << std::endl;
 }
 
+/// Waits for a line (or the end) on standard input.
+void wait_for_word() {
+  char c = 0;
+  while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  }
+}
+
+/// Says "ready" on standard output, in one write of its own.
+void say_ready() { static_cast<void>(::write(STDOUT_FILENO, "ready\n", 6)); }
+
+/// Logs the values `from` to `to` - 1 on `logger`, each in a record of its own.
+void log_values(ara::log::Logger& logger, std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t i = from; i < to; ++i)
+    logger.LogInfo() << i;
+}
+
+/// One writer of the shared file: logs `first` values, says so, waits for a word, logs
+/// `second` values more and exits.
+void writer(std::string const& dir, std::string const& context, std::uint32_t first, std::uint32_t second) {
+  ara::log::InitLogging("APP1", "writer", LogLevel::kVerbose, LogMode::kFile, dir);
+  auto& logger = ara::log::CreateLogger(context, "writer");
+  log_values(logger, 0, first);
+  say_ready();
+  wait_for_word();
+  log_values(logger, first, first + second);
+}
+
+/// The parent logs `first` values and forks; it ends at once, while the child logs `first`
+/// values, says so, waits for a word, logs `second` values more and exits.
+void forked_writer(std::string const& dir, std::uint32_t first, std::uint32_t second) {
+  ara::log::InitLogging("APP1", "forked", LogLevel::kVerbose, LogMode::kFile, dir);
+  log_values(ara::log::CreateLogger("PRNT", "parent"), 0, first);
+  if (::fork() != 0) return;
+  auto& child = ara::log::CreateLogger("CHLD", "child");
+  log_values(child, 0, first);
+  say_ready();
+  wait_for_word();
+  log_values(child, first, first + second);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +175,11 @@ int main(int argc, char** argv) {
     console_through_pipe(dir, std::atoi(argv[3]));
   } else if (scenario == "fork") {
     fork_while_logging(dir, std::atoi(argv[3]));
+  } else if (scenario == "writer") {
+    writer(dir, argv[3], static_cast<std::uint32_t>(std::atoi(argv[4])),
+           static_cast<std::uint32_t>(std::atoi(argv[5])));
+  } else if (scenario == "forked-writer") {
+    forked_writer(dir, static_cast<std::uint32_t>(std::atoi(argv[3])), static_cast<std::uint32_t>(std::atoi(argv[4])));
   } else if (scenario == "out-of-memory") {
     out_of_memory(dir);
   } else if (scenario == "init-at-exit") {
