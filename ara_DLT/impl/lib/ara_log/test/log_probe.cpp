@@ -9,8 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <locale>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +177,17 @@ int main(int argc, char** argv) {
     console_through_pipe(dir, std::atoi(argv[3]));
   } else if (scenario == "fork") {
     fork_while_logging(dir, std::atoi(argv[3]));
+  } else if (scenario == "locale") {
+    // The environment's locale, for the process and as the global C++ locale.
+    try {
+      std::locale::global(std::locale{""});
+    } catch (std::exception const&) {
+      return 3;
+    }
+    std::printf("printf: %.1f\n", 21.5);
+    std::fflush(stdout);
+    ara::log::InitLogging("APP1", "locale", LogLevel::kVerbose, LogMode::kConsole, "");
+    ara::log::CreateLogger("LOCL", "locale").LogInfo() << std::uint32_t{1234567} << 21.5 << 0.25F;
   } else if (scenario == "writer") {
     writer(dir, argv[3], static_cast<std::uint32_t>(std::atoi(argv[4])),
            static_cast<std::uint32_t>(std::atoi(argv[5])));

@@ -277,6 +277,23 @@ TEST(LoggingProcess, TakesAConfigurationFifoAsAFileThatCannotBeRead) {
   }
 }
 
+// Under a locale with a decimal comma, the application's own output has the comma; the
+// console's times and floating-point numbers keep the point that readers of the lines expect.
+TEST(LoggingProcess, PrintsTimesAndNumbersAlikeInEveryLocale) {
+  Temp_dir dir;
+  if (std::system(("localedef -i de_DE -f UTF-8 " + shell_word(dir.file("de_DE.UTF-8")) + " >/dev/null 2>&1").c_str()) !=
+      0) {
+    GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  }
+  auto const run = run_probe(dir, "locale", "LOCPATH=" + shell_word(dir.path()) + " LC_ALL=de_DE.UTF-8");
+  if (run.status == 3) GTEST_SKIP() << "the locale made here cannot be loaded";
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("printf: 21,5\n"), std::string::npos) << "the locale is in force: " << run.out;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex{"\n[0-9]+\\.[0-9]{4} +000 APP1 LOCL [0-9]+ info    "
+                                                    "\\[1234567 21\\.500000 0\\.250000\\] \n"}))
+      << run.out;
+}
+
 TEST(LoggingProcess, RenamesTheReservedContextId) {
   Temp_dir dir;
   auto const run = run_probe(dir, "reserved");
