@@ -136,6 +136,25 @@ TEST(FileSink, ReportsAFileThatCannotBeOpenedAndGoesOn) {
                 ": No such file or directory\n");
 }
 
+// With no descriptor free, the reason follows the line that says the file failed to open.
+TEST(FileSinkDeathTest, SaysWhyWhenNoDescriptorIsFree) {
+  test::Temp_dir dir;
+  std::string const path = dir.file("A.dlt");
+  EXPECT_EXIT(
+      {
+        int const next = ::dup(STDERR_FILENO);
+        ::close(next);
+        rlimit none{};
+        none.rlim_cur = static_cast<rlim_t>(next);
+        none.rlim_max = none.rlim_cur;
+        ::setrlimit(RLIMIT_NOFILE, &none);
+        OutputFile sink{path};
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^Invalid output file location, opening the file failed\nlogging: .*/A\\.dlt: Too many open files\n$");
+}
+
 TEST(FileSink, ReportsEachFailedWriteOnAFullDisk) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   OutputFile sink{"/dev/full"};

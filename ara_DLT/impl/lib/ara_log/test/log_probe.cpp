@@ -8,8 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <locale>
@@ -188,6 +188,17 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     ara::log::InitLogging("APP1", "locale", LogLevel::kVerbose, LogMode::kConsole, "");
     ara::log::CreateLogger("LOCL", "locale").LogInfo() << std::uint32_t{1234567} << 21.5 << 0.25F;
+  } else if (scenario == "quiet-child") {
+    // The file is rotated away; a child that logs nothing then ends.
+    ara::log::InitLogging("APP1", "quiet", LogLevel::kVerbose, LogMode::kFile, dir);
+    ara::log::CreateLogger("PRNT", "parent").LogInfo() << std::uint32_t{1};
+    std::string const path = dir + "/APP1.dlt";
+    if (std::rename(path.c_str(), (path + ".1").c_str()) != 0) return 3;
+    pid_t const child = ::fork();
+    if (child == 0) std::exit(0);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0) return 4;
+    std::cout << (::access(path.c_str(), F_OK) == 0 ? "made again" : "left alone") << std::endl;
   } else if (scenario == "writer") {
     writer(dir, argv[3], static_cast<std::uint32_t>(std::atoi(argv[4])),
            static_cast<std::uint32_t>(std::atoi(argv[5])));

@@ -281,8 +281,8 @@ TEST(LoggingProcess, TakesAConfigurationFifoAsAFileThatCannotBeRead) {
 // console's times and floating-point numbers keep the point that readers of the lines expect.
 TEST(LoggingProcess, PrintsTimesAndNumbersAlikeInEveryLocale) {
   Temp_dir dir;
-  if (std::system(("localedef -i de_DE -f UTF-8 " + shell_word(dir.file("de_DE.UTF-8")) + " >/dev/null 2>&1").c_str()) !=
-      0) {
+  if (std::system(
+          ("localedef -i de_DE -f UTF-8 " + shell_word(dir.file("de_DE.UTF-8")) + " >/dev/null 2>&1").c_str()) != 0) {
     GTEST_SKIP() << "no locale with a decimal comma can be made here";
   }
   auto const run = run_probe(dir, "locale", "LOCPATH=" + shell_word(dir.path()) + " LC_ALL=de_DE.UTF-8");
@@ -539,6 +539,18 @@ TEST(LoggingProcess, KeepsTheRecordsOfAForkedChildThatOutlivesItsParent) {
   EXPECT_EQ(values.at("PRNT"), counting(2000));
   EXPECT_EQ(values.at("CHLD"), counting(4000));
   EXPECT_EQ(values.at("CCCC"), counting(10));
+}
+
+// A forked child that wrote nothing leaves the file alone at its exit, also when the file
+// was rotated away meanwhile.
+TEST(LoggingProcess, AForkedChildThatLogsNothingLeavesTheFileAlone) {
+  Temp_dir dir;
+  auto const run = run_probe(dir, "quiet-child " + shell_word(dir.path()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "left alone\n");
+  std::vector<std::vector<std::uint8_t>> records;
+  EXPECT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt.1"), records));
+  EXPECT_EQ(records.size(), 1U) << "the parent's record, once";
 }
 
 // A writer killed while it appends takes its locks with it: the others neither wait for it
