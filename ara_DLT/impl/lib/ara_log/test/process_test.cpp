@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,14 +103,15 @@ struct Relay_listener {
 /// A probe that runs beside the test, its standard input and output pipes to the test.
 class Spawned {
  public:
-  Spawned(Temp_dir const& dir, std::string const& args) {
+  /// Runs the probe with `args`, through `runner` (a command that runs another) if given.
+  Spawned(Temp_dir const& dir, std::string const& args, std::string const& runner = "") {
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
     std::string const command = "cd " + shell_word(dir.path()) +
                                 " && exec env TALV_ORVA_DLT_APP_CONFIG_FILE=" + shell_word(dir.file("none.json")) +
-                                " " + ORVA_TEST_EMULATOR + " " + shell_word(LOG_PROBE) + " " + args + " 2>>" +
-                                shell_word(dir.file("err"));
+                                " " + runner + " " + ORVA_TEST_EMULATOR + " " + shell_word(LOG_PROBE) + " " + args +
+                                " 2>>" + shell_word(dir.file("err"));
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(in[0], STDIN_FILENO);
@@ -521,6 +523,26 @@ TEST(LoggingProcess, KeepsEveryWritersRecordsAsWritersComeAndGo) {
   auto const values = values_by_context(dir.file("APP1.dlt"));
   EXPECT_EQ(values.at("AAAA"), counting(4000));
   EXPECT_EQ(values.at("BBBB"), counting(25000));
+  EXPECT_EQ(values.at("CCCC"), counting(10));
+}
+
+// A writer whose descriptor cannot read (the file lets it write only) is seen all the same.
+TEST(LoggingProcess, SeesAWriterThatMayOnlyWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running a writer as another user needs root";
+  Temp_dir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+  int const fd = ::open(dir.file("APP1.dlt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::fchmod(fd, 0622), 0);
+  ::close(fd);
+  std::string const at = shell_word(dir.path());
+  Spawned a{dir, "writer " + at + " AAAA 4000 0", "setpriv --reuid=65534 --regid=65534 --clear-groups"};
+  ASSERT_TRUE(a.ready());
+  Spawned c{dir, "writer " + at + " CCCC 10 0"};
+  EXPECT_EQ(c.end(), 0);
+  EXPECT_EQ(a.end(), 0);
+  auto const values = values_by_context(dir.file("APP1.dlt"));
+  EXPECT_EQ(values.at("AAAA"), counting(4000));
   EXPECT_EQ(values.at("CCCC"), counting(10));
 }
 
