@@ -138,6 +138,9 @@ TEST(FileSink, ReportsAFileThatCannotBeOpenedAndGoesOn) {
 
 // With no descriptor free, the reason follows the line that says the file failed to open.
 TEST(FileSinkDeathTest, SaysWhyWhenNoDescriptorIsFree) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's own checks need descriptors of their own";
+#endif
   test::Temp_dir dir;
   std::string const path = dir.file("A.dlt");
   EXPECT_EXIT(

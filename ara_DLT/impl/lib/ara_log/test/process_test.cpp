@@ -287,7 +287,10 @@ TEST(LoggingProcess, PrintsTimesAndNumbersAlikeInEveryLocale) {
           ("localedef -i de_DE -f UTF-8 " + shell_word(dir.file("de_DE.UTF-8")) + " >/dev/null 2>&1").c_str()) != 0) {
     GTEST_SKIP() << "no locale with a decimal comma can be made here";
   }
-  auto const run = run_probe(dir, "locale", "LOCPATH=" + shell_word(dir.path()) + " LC_ALL=de_DE.UTF-8");
+  // A named global locale stays allocated until the end, as the C++ library keeps it.
+  auto const run = run_probe(
+      dir, "locale",
+      "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" LOCPATH=" + shell_word(dir.path()) + " LC_ALL=de_DE.UTF-8");
   if (run.status == 3) GTEST_SKIP() << "the locale made here cannot be loaded";
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("printf: 21,5\n"), std::string::npos) << "the locale is in force: " << run.out;
@@ -527,17 +530,21 @@ TEST(LoggingProcess, KeepsEveryWritersRecordsAsWritersComeAndGo) {
 }
 
 // A writer whose descriptor cannot read (the file lets it write only) is seen all the same.
+// As root, the writer runs without the capabilities that override file permissions.
 TEST(LoggingProcess, SeesAWriterThatMayOnlyWrite) {
-  if (::geteuid() != 0) GTEST_SKIP() << "running a writer as another user needs root";
   Temp_dir dir;
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
   int const fd = ::open(dir.file("APP1.dlt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::fchmod(fd, 0622), 0);
+  ASSERT_EQ(::fchmod(fd, 0200), 0);
   ::close(fd);
+  std::string const runner = ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search" : "";
+  if (std::system((runner + " test ! -r " + shell_word(dir.file("APP1.dlt"))).c_str()) != 0) {
+    GTEST_SKIP() << "the writer could read the file all the same";
+  }
   std::string const at = shell_word(dir.path());
-  Spawned a{dir, "writer " + at + " AAAA 4000 0", "setpriv --reuid=65534 --regid=65534 --clear-groups"};
+  Spawned a{dir, "writer " + at + " AAAA 4000 0", runner};
   ASSERT_TRUE(a.ready());
+  ASSERT_EQ(::chmod(dir.file("APP1.dlt").c_str(), 0600), 0);  // for the reader and the later writer
   Spawned c{dir, "writer " + at + " CCCC 10 0"};
   EXPECT_EQ(c.end(), 0);
   EXPECT_EQ(a.end(), 0);
