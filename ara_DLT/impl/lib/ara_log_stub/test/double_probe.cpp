@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     int const count = std::atoi(argv[3]);
     ara::log::test::console_through_pipe(argv[2], 1, [&logger, count](int) {
       std::vector<std::thread> threads;
+      threads.reserve(4);
       for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&logger, count, t] {
           std::string piece = "T" + std::to_string(t) + ":";
