@@ -4,7 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "ara/log/fd_io.h"
+#include "ara/log/file_open.h"
 #include "ara/log/immortal.h"
 #include "ara/log/json_file_parser.h"
 

@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <string>
 
 namespace ara::log {
 
@@ -14,14 +13,5 @@ namespace ara::log {
 std::size_t write_all(int fd, void const* data, std::size_t size) noexcept;
 /// Writes `size` bytes at `offset`; answers how many reached the file.
 std::size_t write_all_at(int fd, void const* data, std::size_t size, off_t offset) noexcept;
-
-/// Moves a descriptor that logging opened for itself above standard input, output and
-/// error, close-on-exec, so that no line meant for those reaches it; -1 when no descriptor
-/// above them is free (the given one is then closed).
-int above_standard(int fd) noexcept;
-
-/// Reads the whole of a regular file into `text`. Anything else (a FIFO, a device, a
-/// directory) is refused without blocking; false with `errno` set on any failure.
-bool read_regular_file(std::string const& path, std::string& text);
 
 }  // namespace ara::log

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ara/log/fd_io.h"
+#include "ara/log/file_open.h"
 #include "ara/log/system_interface.h"
 
 namespace ara::log {
