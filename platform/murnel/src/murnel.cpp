@@ -1,6 +1,7 @@
 #include "murnel/murnel.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -32,6 +33,8 @@ struct Relay {
   std::size_t max_datagram{0};
   std::atomic<bool> remote{true};
   std::atomic<std::size_t> dropped{0};
+  /// Why a target was chosen but no socket could be made for it (0: nothing failed).
+  std::atomic<int> socket_error{0};
 };
 
 /// The largest UDP payload over IPv4: 65535 less the IPv4 and UDP headers.
@@ -117,10 +120,20 @@ void init() {
   auto& r = relay();
   std::unique_lock<std::shared_mutex> lock{r.mutex};
   if (r.socket.load() >= 0) return;
+  r.dropped.store(0);
   int family = AF_UNSPEC;
   if (!choose_target(r, family)) return;
-  r.dropped.store(0);
-  r.socket.store(::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  int fd = ::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && fd <= STDERR_FILENO) {
+    // Never standard input, output or error: a line printed there would become a datagram.
+    int const moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int const error = errno;
+    ::close(fd);
+    fd = moved;
+    errno = error;
+  }
+  r.socket_error.store(fd < 0 ? errno : 0);
+  r.socket.store(fd);
 }
 
 bool register_app(char const* /*appId*/, char const* /*description*/) { return true; }
@@ -154,8 +167,12 @@ bool log_encoded_message(std::vector<unsigned char> const& message, unsigned sho
   auto& r = relay();
   std::shared_lock<std::shared_mutex> lock{r.mutex};
   int const fd = r.socket.load();
-  if (fd < 0 || !r.remote.load()) return false;
+  if (!r.remote.load()) return false;
   auto const size = std::min<std::size_t>(length, message.size());
+  if (fd < 0) {
+    if (int const error = r.socket_error.load(); error != 0) count_drop(r, size, error);
+    return false;
+  }
   if (size > r.max_datagram) {
     count_drop(r, size, EMSGSIZE);
     return false;
@@ -180,8 +197,8 @@ void exit() {
   auto& r = relay();
   std::unique_lock<std::shared_mutex> lock{r.mutex};
   int const fd = r.socket.exchange(-1);
-  if (fd < 0) return;
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
+  r.socket_error.store(0);
   if (std::size_t const dropped = r.dropped.load(); dropped > 0) {
     report("murnel: %zu message(s) could not be sent and were dropped\n", dropped);
   }

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -114,6 +116,42 @@ TEST_F(Relay, WithoutATargetNothingIsSentOrCounted) {
   murnel::init();
   EXPECT_FALSE(send(message_of(34)));
   EXPECT_EQ(murnel::dropped_messages(), 0U);
+}
+
+// With standard output closed, the relay's socket still takes none of the standard
+// descriptors, and messages reach the target.
+TEST_F(Relay, OpensItsSocketAboveTheStandardDescriptors) {
+  auto const reader = unix_reader();
+  EXPECT_EXIT(
+      {
+        ::close(STDOUT_FILENO);
+        murnel::init();
+        bool const sent = send(message_of(34));
+        std::_Exit(sent && ::fcntl(STDOUT_FILENO, F_GETFD) == -1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(receive(reader.get()).size(), 34U);
+}
+
+// With no descriptor free for its socket, the relay says once why it drops what it is given.
+TEST_F(Relay, SaysWhyItDropsWhenNoDescriptorIsFreeForItsSocket) {
+  auto const reader = unix_reader();
+  EXPECT_EXIT(
+      {
+        int const next = ::dup(STDERR_FILENO);
+        ::close(next);
+        rlimit none{};
+        none.rlim_cur = static_cast<rlim_t>(next);
+        none.rlim_max = none.rlim_cur;
+        ::setrlimit(RLIMIT_NOFILE, &none);
+        murnel::init();
+        bool const sent = send(message_of(34)) || send(message_of(34));
+        murnel::exit();
+        std::_Exit(sent || murnel::dropped_messages() != 2 ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0),
+      "a message of 34 bytes could not be sent and was dropped \\(Too many open files\\); later drops are "
+      "counted\n.*2 message\\(s\\) could not be sent and were dropped");
 }
 
 // With the address space limited to a little above what the process uses, contexts are

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>  // NOLINT(modernize-deprecated-headers): setenv is POSIX, not in <cstdlib>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ara/log/json_file_parser.h"
 #include "temp_dir.h"
 
 namespace ara::log {
@@ -130,6 +134,28 @@ TEST(ForcedLevels, TakesNothingFromAFileOfTheWrongShape) {
   }
   Level_table table;
   EXPECT_FALSE(GetForcedLogLevelsFrom(dir.file("missing.json"), "APP1", table));
+}
+
+// A FIFO, or a directory, at the forced levels' path counts as a file that cannot be read;
+// nothing waits for a writer of the FIFO (the alarm would end the child).
+TEST(ForcedLevelsDeathTest, TakesAFifoOrADirectoryAsAFileThatCannotBeRead) {
+  test::Temp_dir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.file("dir.json").c_str(), 0700), 0);
+  for (auto const* name : {"fifo.json", "dir.json"}) {
+    std::string const path = dir.file(name);
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          Level_table table;
+          bool const read = GetForcedLogLevelsFrom(path, "APP1", table);
+          bool const said =
+              JsonFileParser::ErrorMsg() == "logging: Invalid file location, file " + path + " could not be parsed ...";
+          ::_exit(!read && said ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << name;
+  }
 }
 
 }  // namespace

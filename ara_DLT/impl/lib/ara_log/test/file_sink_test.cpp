@@ -131,7 +131,31 @@ TEST(FileSink, ReportsAFileThatCannotBeOpenedAndGoesOn) {
   ::testing::internal::CaptureStderr();
   OutputFile sink{dir.file("missing/A.dlt")};
   log_one(sink, 1, 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Invalid output file location, opening the file failed\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Invalid output file location, opening the file failed\nlogging: " + dir.file("missing/A.dlt") +
+                ": No such file or directory\n");
+}
+
+// With no descriptor free, the reason follows the line that says the file failed to open.
+TEST(FileSinkDeathTest, SaysWhyWhenNoDescriptorIsFree) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's own checks need descriptors of their own";
+#endif
+  test::Temp_dir dir;
+  std::string const path = dir.file("A.dlt");
+  EXPECT_EXIT(
+      {
+        int const next = ::dup(STDERR_FILENO);
+        ::close(next);
+        rlimit none{};
+        none.rlim_cur = static_cast<rlim_t>(next);
+        none.rlim_max = none.rlim_cur;
+        ::setrlimit(RLIMIT_NOFILE, &none);
+        OutputFile sink{path};
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^Invalid output file location, opening the file failed\nlogging: .*/A\\.dlt: Too many open files\n$");
 }
 
 TEST(FileSink, ReportsEachFailedWriteOnAFullDisk) {
@@ -171,8 +195,9 @@ TEST(FileSink, WritesARecordLongerThanItsBufferWholeAtItsFinish) {
   EXPECT_EQ(records[2][1], 2) << "in the order of their finishes";
 }
 
-// The file size limit stands in for a full disk: the write that crosses it stores what fits,
-// then writes fail until the limit is raised again.
+// The file size limit, with SIGXFSZ at its default action: the records that fit below it are
+// written, and the sink never writes across it (which would end the process); from then on
+// records are dropped, also once the limit is raised again.
 TEST(FileSink, KeepsOnlyWholeRecordsWhenTheDiskFillsAndDropsEveryLaterOne) {
   test::Temp_dir dir;
   std::string const path = dir.file("A.dlt");
@@ -185,7 +210,7 @@ TEST(FileSink, KeepsOnlyWholeRecordsWhenTheDiskFillsAndDropsEveryLaterOne) {
         ::getrlimit(RLIMIT_FSIZE, &normal);
         rlimit full = normal;
         full.rlim_cur = 200 * 50 + 25;  // 200 records of 50 bytes and half a storage header
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_DFL);
         ::setrlimit(RLIMIT_FSIZE, &full);
         OutputFile sink{path};
         for (std::uint32_t i = 0; i < 700; ++i)  // more than one buffer's worth

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <locale>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +99,46 @@ void fork_while_logging(std::string const& dir, int children) {
   std::cout << "failed " << failed << " logged " << logged.load() << std::endl;
 }
 
+/// Waits for a line (or the end) on standard input.
+void wait_for_word() {
+  char c = 0;
+  while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+  }
+}
+
+/// Says "ready" on standard output, in one write of its own.
+void say_ready() { static_cast<void>(::write(STDOUT_FILENO, "ready\n", 6)); }
+
+/// Logs the values `from` to `to` - 1 on `logger`, each in a record of its own.
+void log_values(ara::log::Logger& logger, std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t i = from; i < to; ++i)
+    logger.LogInfo() << i;
+}
+
+/// One writer of the shared file: logs `first` values, says so, waits for a word, logs
+/// `second` values more and exits.
+void writer(std::string const& dir, std::string const& context, std::uint32_t first, std::uint32_t second) {
+  ara::log::InitLogging("APP1", "writer", LogLevel::kVerbose, LogMode::kFile, dir);
+  auto& logger = ara::log::CreateLogger(context, "writer");
+  log_values(logger, 0, first);
+  say_ready();
+  wait_for_word();
+  log_values(logger, first, first + second);
+}
+
+/// The parent logs `first` values and forks; it ends at once, while the child logs `first`
+/// values, says so, waits for a word, logs `second` values more and exits.
+void forked_writer(std::string const& dir, std::uint32_t first, std::uint32_t second) {
+  ara::log::InitLogging("APP1", "forked", LogLevel::kVerbose, LogMode::kFile, dir);
+  log_values(ara::log::CreateLogger("PRNT", "parent"), 0, first);
+  if (::fork() != 0) return;
+  auto& child = ara::log::CreateLogger("CHLD", "child");
+  log_values(child, 0, first);
+  say_ready();
+  wait_for_word();
+  log_values(child, first, first + second);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +177,33 @@ int main(int argc, char** argv) {
     console_through_pipe(dir, std::atoi(argv[3]));
   } else if (scenario == "fork") {
     fork_while_logging(dir, std::atoi(argv[3]));
+  } else if (scenario == "locale") {
+    // The environment's locale, for the process and as the global C++ locale.
+    try {
+      std::locale::global(std::locale{""});
+    } catch (std::exception const&) {
+      return 3;
+    }
+    std::printf("printf: %.1f\n", 21.5);
+    std::fflush(stdout);
+    ara::log::InitLogging("APP1", "locale", LogLevel::kVerbose, LogMode::kConsole, "");
+    ara::log::CreateLogger("LOCL", "locale").LogInfo() << std::uint32_t{1234567} << 21.5 << 0.25F;
+  } else if (scenario == "quiet-child") {
+    // The file is rotated away; a child that logs nothing then ends.
+    ara::log::InitLogging("APP1", "quiet", LogLevel::kVerbose, LogMode::kFile, dir);
+    ara::log::CreateLogger("PRNT", "parent").LogInfo() << std::uint32_t{1};
+    std::string const path = dir + "/APP1.dlt";
+    if (std::rename(path.c_str(), (path + ".1").c_str()) != 0) return 3;
+    pid_t const child = ::fork();
+    if (child == 0) std::exit(0);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || status != 0) return 4;
+    std::cout << (::access(path.c_str(), F_OK) == 0 ? "made again" : "left alone") << std::endl;
+  } else if (scenario == "writer") {
+    writer(dir, argv[3], static_cast<std::uint32_t>(std::atoi(argv[4])),
+           static_cast<std::uint32_t>(std::atoi(argv[5])));
+  } else if (scenario == "forked-writer") {
+    forked_writer(dir, static_cast<std::uint32_t>(std::atoi(argv[3])), static_cast<std::uint32_t>(std::atoi(argv[4])));
   } else if (scenario == "out-of-memory") {
     out_of_memory(dir);
   } else if (scenario == "init-at-exit") {

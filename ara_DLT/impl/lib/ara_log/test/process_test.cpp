@@ -1,20 +1,28 @@
 // Logging as whole processes see it: each case runs the probe application in a scenario and
 // reads what it printed and wrote.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "orva_test/shell_word.h"
 #include "temp_dir.h"
@@ -92,6 +100,113 @@ struct Relay_listener {
   std::uint16_t port{0};
 };
 
+/// A probe that runs beside the test, its standard input and output pipes to the test.
+class Spawned {
+ public:
+  /// Runs the probe with `args`, through `runner` (a command that runs another) if given.
+  Spawned(Temp_dir const& dir, std::string const& args, std::string const& runner = "") {
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    std::string const command = "cd " + shell_word(dir.path()) +
+                                " && exec env TALV_ORVA_DLT_APP_CONFIG_FILE=" + shell_word(dir.file("none.json")) +
+                                " " + runner + " " + ORVA_TEST_EMULATOR + " " + shell_word(LOG_PROBE) + " " + args +
+                                " 2>>" + shell_word(dir.file("err"));
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], STDIN_FILENO);
+      ::dup2(out[1], STDOUT_FILENO);
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
+  }
+  ~Spawned() {
+    close_input();
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      wait();
+    }
+    if (from_ >= 0) ::close(from_);
+  }
+  Spawned(Spawned const&) = delete;
+  Spawned& operator=(Spawned const&) = delete;
+
+  pid_t pid() const noexcept { return pid_; }
+  /// Waits until the probe says "ready"; false when it ended first.
+  bool ready() {
+    std::string said;
+    char c = 0;
+    while (said.find("ready\n") == std::string::npos && ::read(from_, &c, 1) == 1)
+      said += c;
+    return said.find("ready\n") != std::string::npos;
+  }
+  /// Lets the probe go on.
+  void close_input() {
+    if (to_ >= 0) ::close(to_);
+    to_ = -1;
+  }
+  /// Waits for the probe's own process and gives its exit status.
+  int wait() {
+    int status = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  /// Lets the probe go on and waits until it has ended, with every child that shares its
+  /// standard output.
+  int end() {
+    close_input();
+    int const status = wait();
+    char chunk[256];
+    while (::read(from_, chunk, sizeof chunk) > 0) {
+    }
+    return status;
+  }
+
+ private:
+  pid_t pid_{-1};
+  int to_{-1};
+  int from_{-1};
+};
+
+/// The values that each context logged, in file order, from every whole record of the
+/// file; a torn record in between is passed over.
+std::map<std::string, std::vector<std::uint32_t>> values_by_context(std::string const& path) {
+  auto const bytes = ara::log::test::read_bytes(path);
+  std::map<std::string, std::vector<std::uint32_t>> values;
+  for (std::size_t at = 0; at + 50 <= bytes.size(); ++at) {
+    if (bytes[at] != 'D' || bytes[at + 1] != 'L' || bytes[at + 2] != 'T' || bytes[at + 3] != 1 ||
+        bytes[at + 16] != 0x3D || (bytes[at + 18] << 8 | bytes[at + 19]) != 34) {
+      continue;
+    }
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at + 46, sizeof value);
+    values[std::string(reinterpret_cast<char const*>(bytes.data()) + at + 38, 4)].push_back(value);
+    at += 49;
+  }
+  return values;
+}
+
+/// Locks the whole file, from its start to any length, with `command`.
+bool lock_whole(int fd, short type, int command) {
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, command, &whole) == 0;
+}
+
+/// 0, 1, ... `count` - 1.
+std::vector<std::uint32_t> counting(std::uint32_t count) {
+  std::vector<std::uint32_t> values(count);
+  for (std::uint32_t i = 0; i < count; ++i)
+    values[i] = i;
+  return values;
+}
+
 TEST(LoggingProcess, StartsOnTheConsoleWhenNothingIsConfigured) {
   Temp_dir dir;
   auto const run = run_probe(dir, "fallback");
@@ -116,6 +231,72 @@ TEST(LoggingProcess, ReportsAFileThatCannotBeOpenedAndGoesOnOnTheConsole) {
         << make << run.err;
     EXPECT_NE(run.out.find(" APP1 TYPE "), std::string::npos) << make << run.out;
   }
+}
+
+// A FIFO that someone reads cannot hold records whole either: it is refused at the open too.
+TEST(LoggingProcess, RefusesAFifoThatSomeoneReads) {
+  Temp_dir dir;
+  ASSERT_EQ(::mkfifo(dir.file("APP1.dlt").c_str(), 0600), 0);
+  int const reader = ::open(dir.file("APP1.dlt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  auto const run = run_probe(dir, "types " + shell_word(dir.path()), "timeout 20");
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0) << "nothing was written into it";
+  ::close(reader);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "Invalid output file location, opening the file failed\nlogging: " + dir.file("APP1.dlt") +
+                         ": neither a regular file nor a device\n");
+  EXPECT_NE(run.out.find(" APP1 TYPE "), std::string::npos) << run.out;
+}
+
+// With standard output closed (and with all three standard descriptors closed), the file
+// takes none of them, and so no console line reaches it.
+TEST(LoggingProcess, OpensTheFileAboveTheStandardDescriptors) {
+  for (char const* closed : {">&-", "<&- >&- 2>&-"}) {
+    Temp_dir dir;
+    std::string const command =
+        "cd " + shell_word(dir.path()) + " && env TALV_ORVA_DLT_APP_CONFIG_FILE=" + shell_word(dir.file("none.json")) +
+        " " + ORVA_TEST_EMULATOR + " " + shell_word(LOG_PROBE) + " types " + shell_word(dir.path()) + " " + closed;
+    int const status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << closed << " " << status;
+    std::vector<std::vector<std::uint8_t>> records;
+    EXPECT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records)) << closed;
+    EXPECT_EQ(records.size(), ORVA_TEST_FLAVOUR == 2011 ? 2U : 1U) << closed;
+  }
+}
+
+// A FIFO as the configuration file, in the working directory or named by the variable, is
+// a file that cannot be read: logging starts by itself and nothing blocks.
+TEST(LoggingProcess, TakesAConfigurationFifoAsAFileThatCannotBeRead) {
+  for (char const* variable : {"", "TALV_ORVA_DLT_APP_CONFIG_FILE=named.json"}) {
+    Temp_dir dir;
+    ASSERT_EQ(::mkfifo(dir.file(*variable == '\0' ? "ara_DLT_am.json" : "named.json").c_str(), 0600), 0);
+    std::string const env = *variable == '\0' ? "TALV_ORVA_DLT_APP_CONFIG_FILE=" : variable;
+    auto const run = run_probe(dir, "fallback", "timeout 20 env " + env);
+    ASSERT_EQ(run.status, 0) << variable << run.err;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex{" 001 XXXX CTX  [0-9]+ info    \\[hello\\] \n"}))
+        << variable << run.out;
+  }
+}
+
+// Under a locale with a decimal comma, the application's own output has the comma; the
+// console's times and floating-point numbers keep the point that readers of the lines expect.
+TEST(LoggingProcess, PrintsTimesAndNumbersAlikeInEveryLocale) {
+  Temp_dir dir;
+  if (std::system(
+          ("localedef -i de_DE -f UTF-8 " + shell_word(dir.file("de_DE.UTF-8")) + " >/dev/null 2>&1").c_str()) != 0) {
+    GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  }
+  // A named global locale stays allocated until the end, as the C++ library keeps it.
+  auto const run = run_probe(
+      dir, "locale",
+      "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" LOCPATH=" + shell_word(dir.path()) + " LC_ALL=de_DE.UTF-8");
+  if (run.status == 3) GTEST_SKIP() << "the locale made here cannot be loaded";
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("printf: 21,5\n"), std::string::npos) << "the locale is in force: " << run.out;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex{"\n[0-9]+\\.[0-9]{4} +000 APP1 LOCL [0-9]+ info    "
+                                                    "\\[1234567 21\\.500000 0\\.250000\\] \n"}))
+      << run.out;
 }
 
 TEST(LoggingProcess, RenamesTheReservedContextId) {
@@ -325,6 +506,138 @@ TEST(LoggingProcess, ForkedChildrenExitAndLogUnderTheirOwnSession) {
   }
   EXPECT_EQ(children.size(), static_cast<std::size_t>(kChildren / 2));
   EXPECT_EQ(parent_values.size(), parent_messages);
+}
+
+// Only a writer that finds no other empties the file when it opens it: A, then B while A
+// writes, then C once A has ended while B still writes. Every record of the three stays.
+TEST(LoggingProcess, KeepsEveryWritersRecordsAsWritersComeAndGo) {
+  Temp_dir dir;
+  std::string const at = shell_word(dir.path());
+  Spawned a{dir, "writer " + at + " AAAA 4000 0"};
+  ASSERT_TRUE(a.ready());
+  Spawned b{dir, "writer " + at + " BBBB 12500 12500"};
+  ASSERT_TRUE(b.ready());
+  EXPECT_EQ(a.end(), 0);
+  Spawned c{dir, "writer " + at + " CCCC 10 0"};
+  EXPECT_EQ(c.end(), 0);
+  EXPECT_EQ(b.end(), 0);
+  std::vector<std::vector<std::uint8_t>> records;
+  EXPECT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records)) << "a torn file";
+  auto const values = values_by_context(dir.file("APP1.dlt"));
+  EXPECT_EQ(values.at("AAAA"), counting(4000));
+  EXPECT_EQ(values.at("BBBB"), counting(25000));
+  EXPECT_EQ(values.at("CCCC"), counting(10));
+}
+
+// A writer whose descriptor cannot read (the file lets it write only) is seen all the same.
+// As root, the writer runs without the capabilities that override file permissions.
+TEST(LoggingProcess, SeesAWriterThatMayOnlyWrite) {
+  Temp_dir dir;
+  int const fd = ::open(dir.file("APP1.dlt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::fchmod(fd, 0200), 0);
+  ::close(fd);
+  std::string const runner = ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search" : "";
+  if (std::system((runner + " test ! -r " + shell_word(dir.file("APP1.dlt"))).c_str()) != 0) {
+    GTEST_SKIP() << "the writer could read the file all the same";
+  }
+  std::string const at = shell_word(dir.path());
+  Spawned a{dir, "writer " + at + " AAAA 4000 0", runner};
+  ASSERT_TRUE(a.ready());
+  ASSERT_EQ(::chmod(dir.file("APP1.dlt").c_str(), 0600), 0);  // for the reader and the later writer
+  Spawned c{dir, "writer " + at + " CCCC 10 0"};
+  EXPECT_EQ(c.end(), 0);
+  EXPECT_EQ(a.end(), 0);
+  auto const values = values_by_context(dir.file("APP1.dlt"));
+  EXPECT_EQ(values.at("AAAA"), counting(4000));
+  EXPECT_EQ(values.at("CCCC"), counting(10));
+}
+
+// A forked child writes on after its parent has ended; a new writer that opens the file
+// then leaves it as it is.
+TEST(LoggingProcess, KeepsTheRecordsOfAForkedChildThatOutlivesItsParent) {
+  Temp_dir dir;
+  std::string const at = shell_word(dir.path());
+  Spawned parent{dir, "forked-writer " + at + " 2000 2000"};
+  ASSERT_TRUE(parent.ready()) << "the child says so";
+  EXPECT_EQ(parent.wait(), 0);
+  Spawned c{dir, "writer " + at + " CCCC 10 0"};
+  EXPECT_EQ(c.end(), 0);
+  EXPECT_EQ(parent.end(), -1) << "the parent was waited for before";
+  auto const values = values_by_context(dir.file("APP1.dlt"));
+  EXPECT_EQ(values.at("PRNT"), counting(2000));
+  EXPECT_EQ(values.at("CHLD"), counting(4000));
+  EXPECT_EQ(values.at("CCCC"), counting(10));
+}
+
+// A forked child that wrote nothing leaves the file alone at its exit, also when the file
+// was rotated away meanwhile.
+TEST(LoggingProcess, AForkedChildThatLogsNothingLeavesTheFileAlone) {
+  Temp_dir dir;
+  auto const run = run_probe(dir, "quiet-child " + shell_word(dir.path()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "left alone\n");
+  std::vector<std::vector<std::uint8_t>> records;
+  EXPECT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt.1"), records));
+  EXPECT_EQ(records.size(), 1U) << "the parent's record, once";
+}
+
+// A writer killed while it appends takes its locks with it: the others neither wait for it
+// nor lose a record, and the one that opens the file later leaves it as it is.
+TEST(LoggingProcess, GoesOnWhenAWriterIsKilledWhileItAppends) {
+  Temp_dir dir;
+  std::string const at = shell_word(dir.path());
+  Spawned a{dir, "writer " + at + " AAAA 4000 10000000"};
+  ASSERT_TRUE(a.ready());
+  Spawned b{dir, "writer " + at + " BBBB 5000 5000"};
+  a.close_input();
+  ASSERT_TRUE(b.ready());
+  // A is appending now: its file grows.
+  for (auto size = std::filesystem::file_size(dir.file("APP1.dlt"));
+       std::filesystem::file_size(dir.file("APP1.dlt")) < size + 200000;) {
+    std::this_thread::yield();
+  }
+  ::kill(a.pid(), SIGKILL);
+  EXPECT_EQ(a.wait(), 128 + SIGKILL);
+  Spawned c{dir, "writer " + at + " CCCC 10 0"};
+  EXPECT_EQ(c.end(), 0);
+  EXPECT_EQ(b.end(), 0);
+  auto const values = values_by_context(dir.file("APP1.dlt"));
+  EXPECT_EQ(values.at("BBBB"), counting(10000));
+  EXPECT_EQ(values.at("CCCC"), counting(10));
+  auto const& killed = values.at("AAAA");
+  EXPECT_GE(killed.size(), 4000U);
+  EXPECT_EQ(killed, counting(static_cast<std::uint32_t>(killed.size()))) << "what reached the file, once, in order";
+}
+
+// Another process's lock of the whole file, of any kind, holds no writer back for long and
+// costs no record.
+TEST(LoggingProcess, WritesEveryRecordWhileAnotherProcessLocksTheWholeFile) {
+  struct Lock {
+    char const* name;
+    bool (*take)(int fd);
+  };
+  Lock const locks[] = {
+      {"fcntl read lock", [](int fd) { return lock_whole(fd, F_RDLCK, F_SETLK); }},
+      {"fcntl write lock", [](int fd) { return lock_whole(fd, F_WRLCK, F_SETLK); }},
+      {"open file read lock", [](int fd) { return lock_whole(fd, F_RDLCK, F_OFD_SETLK); }},
+      {"open file write lock", [](int fd) { return lock_whole(fd, F_WRLCK, F_OFD_SETLK); }},
+      {"lockf", [](int fd) { return ::lockf(fd, F_LOCK, 0) == 0; }},
+      {"flock", [](int fd) { return ::flock(fd, LOCK_EX) == 0; }},
+  };
+  for (auto const& kind : locks) {
+    Temp_dir dir;
+    int const fd = ::open(dir.file("APP1.dlt").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(kind.take(fd)) << kind.name;
+    auto const run = run_probe(dir, "writer " + shell_word(dir.path()) + " LOCK 5000 5000 </dev/null", "timeout 20");
+    ::close(fd);
+    EXPECT_EQ(run.status, 0) << kind.name << run.err;
+    EXPECT_EQ(run.err, "") << kind.name;
+    std::vector<std::vector<std::uint8_t>> records;
+    EXPECT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records)) << kind.name;
+    EXPECT_EQ(values_by_context(dir.file("APP1.dlt"))["LOCK"], counting(10000)) << kind.name;
+  }
 }
 
 TEST(LoggingProcess, SurvivesLoggingDuringExitAndKeepsWhatCameBefore) {

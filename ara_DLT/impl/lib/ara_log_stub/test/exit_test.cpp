@@ -87,6 +87,40 @@ TEST(DoublesAsProcesses, PrintEveryConsoleLineThroughSignalsAndAFullPipe) {
   }
 }
 
+// Each piece goes out whole, in one write, however long it is and however many threads
+// print at once: no piece is split, and no character of it either.
+TEST(DoublesAsProcesses, PrintEachLongPieceWholeFromManyThreads) {
+  constexpr int kPieces = 250;
+  std::string whole = ":";
+  for (int i = 0; i < 300; ++i)
+    whole += "\xc3\xa4";
+  whole += "#";
+  for (char const* probe : {STUB_19_03_PROBE, STUB_20_11_PROBE, MOCK_PROBE}) {
+    for (char const* how : {"signals", "nonblocking"}) {
+      std::string const what = std::string{probe} + " long-pieces " + how;
+      auto const r = run(what + " " + std::to_string(kPieces));
+      ASSERT_EQ(r.status, 0) << what << r.output.substr(0, 2000);
+      std::size_t found = 0;
+      for (auto at = r.output.find(whole); at != std::string::npos; at = r.output.find(whole, at + 1))
+        ++found;
+      EXPECT_EQ(found, 4U * kPieces) << what;
+      EXPECT_EQ(r.output.find("\xc3\xc3"), std::string::npos) << what << ": a character is split";
+    }
+  }
+}
+
+// A global locale that groups digits and writes a decimal comma changes nothing that the
+// doubles print: the time stamp, the thread and the numbers read as std::cout prints them.
+TEST(DoublesAsProcesses, PrintNumbersAsStdCoutDoesUnderAGlobalLocale) {
+  for (char const* probe : {STUB_19_03_PROBE, STUB_20_11_PROBE}) {
+    auto const r = run(std::string{probe} + " locale");
+    ASSERT_EQ(r.status, 0) << probe << r.output;
+    EXPECT_TRUE(std::regex_search(r.output, std::regex{"cout: 1234567 21\\.5\n[0-9]+ T0 \\[\x1b\\[34mInfo\x1b\\[0m\\]  "
+                                                       "1234567 21\\.5\n"}))
+        << probe << r.output;
+  }
+}
+
 // Half the children log once, half fail to run a program; every one ends in exit. The last
 // program holds the console doubles of both flavours, which share the names of the globals
 // that do not differ between flavours. The leak check that AddressSanitizer runs when a

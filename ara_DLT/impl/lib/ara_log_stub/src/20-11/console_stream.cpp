@@ -12,7 +12,7 @@ namespace ara::log {
 ORVA_FLAVOUR_NAMESPACE {
   namespace {
   void print_modeled_head(std::ostream& out, unsigned int messageId, std::string const& name) {
-    out << '[' << messageId << "] [" << name << "] ";
+    out << '[' << std::to_string(messageId) << "] [" << name << "] ";
   }
   }  // namespace
 

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cstdio>
 #include <iomanip>
+#include <locale>
 #include <mutex>
 #include <sstream>
 
 #include "ara/log/log_stream.h"
 #include "ara/log/logger.h"
+#include "common/console_out.h"
 #include "common/stub_texts.h"
 #include "tovo/core/error_code.h"
 #if ORVA_FLAVOUR_20_11
@@ -18,6 +20,14 @@
 #endif
 
 namespace {
+// The console's lock is the last that the thread that forks takes (fork handlers run in the
+// reverse order of their registration, and this one comes first): a thread may print while
+// it holds any other lock of the double, and never takes one while it prints.
+void lock_console() { ara::log::stub::console_mutex().lock(); }
+void unlock_console() { ara::log::stub::console_mutex().unlock(); }
+[[maybe_unused]] bool const console_held_across_fork =
+    ::pthread_atfork(lock_console, unlock_console, unlock_console) == 0;
+
 // The dummy logger is made under `dummy_birth`, which the thread that forks holds across
 // the fork, so that a child never finds it half made.
 std::atomic<bool> dummy_made{false};
@@ -46,6 +56,7 @@ ara::log::Logger& GetDummyLogger() noexcept {
 
 std::string SpanByteToString(ara::core::Span<ara::core::Byte const> const& span) {
   std::ostringstream text;
+  text.imbue(std::locale::classic());
   text << '"';
   for (auto const byte : span) {
     text << std::hex << std::setw(2) << std::setfill('0') << static_cast<unsigned>(byte) << '\'';

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include "ara/log/logging.h"
 #include "common/console_out.h"
@@ -69,7 +70,8 @@ void print_time_and_thread(std::ostream& out) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
   auto const number = thread_numbers<Kind>().of_this_thread();
-  out << ms << " T" << number << ' ';
+  // In plain decimal, whatever the locale of std::cout.
+  out << std::to_string(ms) << " T" << std::to_string(number) << ' ';
 }
 template void print_time_and_thread<Stream_kind::kPlain>(std::ostream&);
 template void print_time_and_thread<Stream_kind::kModeled>(std::ostream&);

@@ -1,10 +1,10 @@
 #include "ara/log/config.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
+#include "ara/log/file_open.h"
 #include "ara/log/immortal.h"
 #include "ara/log/json_file_parser.h"
 
@@ -90,15 +90,17 @@ bool GetEnvVariable(std::string const& name, std::string& value) {
   return true;
 }
 
+// Only a regular file is read, checked on the open descriptor, so that a FIFO or a device at
+// the path never blocks the first logging call; anything else counts as a missing file.
 bool JsonFileParser::ParseJson() {
-  std::ifstream in{path_};
-  if (!in.is_open()) {
+  std::string text;
+  if (!read_regular_file(path_, text)) {
     ErrorMsg() = "logging: Invalid file location, file " + path_ + " could not be parsed ...";
     ErrorFlag = true;
     return false;
   }
   try {
-    document_ = nlohmann::json::parse(in, nullptr, true, false);
+    document_ = nlohmann::json::parse(text, nullptr, true, false);
     return true;
   } catch (std::exception const& e) {
     ErrorMsg() = "logging: Invalid file format, file  " + path_ + " could not be parsed ... error: " + e.what();

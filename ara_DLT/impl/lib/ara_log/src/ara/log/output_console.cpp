@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "ara/log/fd_io.h"
 
@@ -57,11 +59,15 @@ std::string format_number(T const& value, ConsoleFormat format, bool first) {
   return text;
 }
 
-std::string format_double(double value) {
+/// `value` in fixed notation with `decimals` decimals and a decimal point, as "%f" prints it
+/// in the C locale, whatever the locale of the process.
+std::string format_fixed(double value, int decimals) {
   char text[512];
-  int const n = std::snprintf(text, sizeof text, "%f", value);
-  return std::string(text, n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1) : 0);
+  auto const [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  return error == std::errc{} ? std::string(text, end) : std::string{};
 }
+
+std::string format_double(double value) { return format_fixed(value, 6); }
 
 std::string format_span(OutputBase::Span_bytes const& span) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -147,9 +153,10 @@ ORVA_FLAVOUR_NAMESPACE {
     std::snprintf(counter, sizeof counter, "%03u ", static_cast<unsigned>(counter_));
     ++counter_;
     double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    char time[64];
-    std::snprintf(time, sizeof time, "%-12.4f ", seconds);
-    line.insert(0, std::string{time} + counter);
+    std::string time = format_fixed(seconds, 4);
+    if (time.size() < 12) time.append(12 - time.size(), ' ');
+    time += ' ';
+    line.insert(0, time + counter);
   }
 
   void OutputConsole::AddArgNameAttr(std::uint32_t const& handle, char const* name) {

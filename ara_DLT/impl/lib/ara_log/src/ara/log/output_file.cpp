@@ -1,14 +1,20 @@
 #include "ara/log/output_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "ara/log/fd_io.h"
+#include "ara/log/file_open.h"
 #include "ara/log/system_interface.h"
 
 namespace ara::log {
@@ -28,37 +34,117 @@ std::size_t whole_records(char const* records, std::size_t size) {
   return at;
 }
 
-/// The bytes far behind any end of file that carry the writers' locks: one that every
-/// writer holds shared while it has the file open, one held alone while appending.
-constexpr off_t kWriterByte = off_t{1} << 62U;
-constexpr off_t kAppendByte = kWriterByte + 1;
+static_assert(sizeof(off_t) == 8,
+              "the writers' locks lie far behind any end of file: build with a 64-bit off_t "
+              "(_FILE_OFFSET_BITS=64)");
 
-/// Locks one byte for the open file (not the process), so that the two flavours of one
-/// process exclude each other too; false when the lock is taken by another or the file
-/// system has no such locks (errno EINVAL).
-bool lock_byte(int fd, short type, off_t at, bool wait) noexcept {
+/// The bytes far behind any end of file that carry the writers' locks: one held alone while
+/// appending; one that every writer able to read holds shared for as long as it has the file
+/// open; and a range of which a writer that can only write holds one byte of its own.
+constexpr off_t kAppendByte = off_t{1} << 62U;
+constexpr off_t kWriterByte = kAppendByte + 1;
+constexpr off_t kSlotsStart = kWriterByte + 1;
+constexpr off_t kSlotCount = off_t{1} << 31U;
+
+/// How long a writer waits for another one's append; after that, and at once when another
+/// process locks the whole file, it appends without the lock.
+constexpr auto kAppendWait = std::chrono::milliseconds{250};
+
+/// Locks (or unlocks) bytes for the open file (not the process), so that the two flavours of
+/// one process exclude each other too. Never waits; false with errno EAGAIN when another
+/// holds them, EINVAL or ENOLCK where the file system has no such locks.
+bool set_lock(int fd, short type, off_t at, off_t length) noexcept {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = at;
-  range.l_len = 1;
+  range.l_len = length;
   for (;;) {
-    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0) return true;
+    if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
     if (errno != EINTR) return false;
   }
 }
 
+/// The lock of another that stands in the way of `type` on the given bytes; its type is
+/// F_UNLCK when there is none, and F_WRLCK (the careful answer) when the question fails.
+struct flock blocking_lock(int fd, short type, off_t at, off_t length) noexcept {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = at;
+  range.l_len = length;
+  if (::fcntl(fd, F_OFD_GETLK, &range) != 0) {
+    range.l_type = errno == EINVAL || errno == ENOLCK ? F_UNLCK : F_WRLCK;
+    range.l_start = 0;
+  }
+  return range;
+}
+
+/// Makes this writer seen by every opener: true when it holds its mark.
+bool show_writer(int fd) noexcept {
+  if (set_lock(fd, F_RDLCK, kWriterByte, 1)) return true;
+  if (errno != EBADF) return false;
+  // A descriptor that cannot read takes no shared lock: a byte of its own, then.
+  auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+              (static_cast<std::uint64_t>(::getpid()) << 32U) ^ static_cast<std::uint64_t>(fd);
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    if (set_lock(fd, F_WRLCK, kSlotsStart + static_cast<off_t>((seed >> 33U) % kSlotCount), 1)) return true;
+    if (errno != EAGAIN && errno != EACCES) return false;
+  }
+  return false;
+}
+
+/// Whether another writer has the file open, or another process locks it; true also when
+/// that cannot be told.
+bool others_there(int fd) noexcept { return blocking_lock(fd, F_WRLCK, kWriterByte, 1 + kSlotCount).l_type != F_UNLCK; }
+
 /// Held while this writer appends, so that no other writes at the same end of the file.
+/// It waits for another writer's append for kAppendWait at most, and not at all for a lock
+/// of another process on the whole file; `held()` then says false.
 class Append_lock {
  public:
-  explicit Append_lock(int fd) noexcept : fd_{fd} { lock_byte(fd_, F_WRLCK, kAppendByte, true); }
-  ~Append_lock() { lock_byte(fd_, F_UNLCK, kAppendByte, false); }
+  explicit Append_lock(int fd) noexcept : fd_{fd}, held_{take()} {}
+  ~Append_lock() {
+    if (held_) set_lock(fd_, F_UNLCK, kAppendByte, 1);
+  }
   Append_lock(Append_lock const&) = delete;
   Append_lock& operator=(Append_lock const&) = delete;
 
+  bool held() const noexcept { return held_; }
+  /// The file system has no such locks: nobody holds one.
+  bool lockless() const noexcept { return lockless_; }
+
  private:
+  bool take() noexcept {
+    auto const deadline = std::chrono::steady_clock::now() + kAppendWait;
+    long pause = 10'000;  // nanoseconds, doubled up to a millisecond
+    for (;;) {
+      if (set_lock(fd_, F_WRLCK, kAppendByte, 1)) return true;
+      lockless_ = errno == EINVAL || errno == ENOLCK;
+      if (errno != EAGAIN && errno != EACCES) return false;
+      struct flock const other = blocking_lock(fd_, F_WRLCK, kAppendByte, 1);
+      if (other.l_type != F_UNLCK && other.l_start != kAppendByte) return false;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      timespec const nap{0, pause};
+      ::nanosleep(&nap, nullptr);
+      pause = std::min(pause * 2, 1'000'000L);
+    }
+  }
+
   int fd_;
+  bool lockless_{false};
+  bool held_;
 };
+
+/// The bytes that may still go to the file at `end` without crossing the file size limit
+/// (which would end the process with SIGXFSZ at its default).
+std::size_t room_below_limit(off_t end, std::size_t wanted) noexcept {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+  auto const at = static_cast<rlim_t>(std::max<off_t>(end, 0));
+  return limit.rlim_cur <= at ? 0 : static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur - at, wanted));
+}
 
 void report_failed_write() {
   std::fputs("Error occured during stream output operation\n", stderr);
@@ -77,9 +163,10 @@ Storage_header::Storage_header(std::string ecuId) : pattern{'D', 'L', 'T', 0x01}
 
 ORVA_FLAVOUR_NAMESPACE {
   OutputFile::OutputFile(std::string const& path) : path_{path} {
-    open_file(true);
-    if (fd_ < 0) {
+    if (char const* why = open_file(true); why != nullptr) {
+      std::string const reason = "logging: " + path_ + ": " + why + "\n";
       std::fputs("Invalid output file location, opening the file failed\n", stderr);
+      std::fputs(reason.c_str(), stderr);
       std::fflush(stderr);
       return;
     }
@@ -90,18 +177,32 @@ ORVA_FLAVOUR_NAMESPACE {
 
   OutputFile::~OutputFile() { close(); }
 
-  // Each writer holds a shared lock on one byte far behind the end of the file for as long
-  // as it has the file open, so that an opener can tell whether it is the only one.
-  // A FIFO that nobody reads fails to open rather than block the process; what opens is
-  // written with blocking writes, as a file is.
-  void OutputFile::open_file(bool empty) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd_ < 0) return;
-    if (int const flags = ::fcntl(fd_, F_GETFL); flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-    if (empty && (lock_byte(fd_, F_WRLCK, kWriterByte, false) || errno == EINVAL)) {
-      static_cast<void>(::ftruncate(fd_, 0));
+  // Every writer shows itself by a lock far behind the end of the file for as long as it
+  // has the file open, so that an opener can tell whether it is the only one; the check and
+  // the emptying happen under the append lock, so that no append comes between them.
+  // Records are appended by the kernel (O_APPEND), so that they never overlap, also where a
+  // writer goes on without the append lock. A FIFO or socket is refused without blocking:
+  // records could not be kept whole in it.
+  char const* OutputFile::open_file(bool empty) {
+    int constexpr kFlags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(path_.c_str(), O_RDWR | kFlags, 0666);
+    if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_WRONLY | kFlags, 0666);
+    fd = above_standard(fd);
+    if (fd < 0) return std::strerror(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+      ::close(fd);
+      return "neither a regular file nor a device";
     }
-    lock_byte(fd_, F_RDLCK, kWriterByte, true);
+    if (int const flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    regular_ = S_ISREG(info.st_mode);
+    shown_ = show_writer(fd);
+    if (empty) {
+      Append_lock const lock{fd};
+      if ((lock.held() || lock.lockless()) && !others_there(fd)) static_cast<void>(::ftruncate(fd, 0));
+    }
+    fd_ = fd;
+    return nullptr;
   }
 
   void OutputFile::restart_after_fork() {
@@ -110,17 +211,24 @@ ORVA_FLAVOUR_NAMESPACE {
     torn_ = false;
     if (fd_ < 0) return;
     int const inherited = fd_;
-    open_file(false);
+    fd_ = -1;
+    static_cast<void>(open_file(false));
     ::close(inherited);
   }
 
+  // A forked child that wrote nothing leaves the file alone: the inherited descriptor and
+  // the buffered records are the parent's.
   void OutputFile::close() {
     std::lock_guard<Adaptive_mutex> lock{sink_mutex()};
-    if (forked_) restart_after_fork();
-    if (fd_ < 0) return;
-    if (!flush()) report_failed_write();
-    cut_torn();
-    ::close(fd_);
+    if (forked_) {
+      forked_ = false;
+      buffer_.clear();
+      torn_ = false;
+    } else if (fd_ >= 0) {
+      if (!flush()) report_failed_write();
+      cut_torn();
+    }
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
 
@@ -148,24 +256,29 @@ ORVA_FLAVOUR_NAMESPACE {
     return buffer_.size() < kBufferSize || flush();
   }
 
+  // Cut only under the append lock, and only while the torn bytes are still the last ones.
   void OutputFile::cut_torn() {
     if (!torn_) return;
     Append_lock const lock{fd_};
+    if (!lock.held()) return;
     if (::lseek(fd_, 0, SEEK_END) == torn_end_ && ::ftruncate(fd_, end_) != 0) return;
     torn_ = false;
   }
 
   bool OutputFile::flush() {
     if (buffer_.empty()) return true;
+    if (!shown_) shown_ = show_writer(fd_);
     Append_lock const lock{fd_};
     off_t const end = ::lseek(fd_, 0, SEEK_END);
-    std::size_t const written = end < 0 ? 0 : write_all_at(fd_, buffer_.data(), buffer_.size(), end);
-    failed_ = written != buffer_.size();
+    std::size_t const size = buffer_.size();
+    std::size_t const room = regular_ ? whole_records(buffer_.data(), room_below_limit(end, size)) : size;
+    std::size_t const written = end < 0 ? 0 : write_all(fd_, buffer_.data(), room);
+    failed_ = written != size;
     std::size_t const kept = failed_ ? whole_records(buffer_.data(), written) : written;
     end_ = std::max<off_t>(end, 0) + static_cast<off_t>(kept);
     if (kept != written) {
       torn_end_ = end_ + static_cast<off_t>(written - kept);
-      torn_ = ::ftruncate(fd_, end_) != 0;
+      torn_ = !lock.held() || ::ftruncate(fd_, end_) != 0;
     }
     buffer_.clear();
     return !failed_;

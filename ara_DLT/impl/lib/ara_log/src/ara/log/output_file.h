@@ -6,18 +6,23 @@
 ///
 /// A record longer than the buffer is written at its finish.
 ///
-/// The file holds whole records only. When a write fails (a full disk, the file size
-/// limit), the records that reached the file whole stay, the part of a record behind them
-/// is cut off again, and the records that did not fit are dropped whole. The failure is
-/// sticky: no later record reaches the file, and every finish from then on says so on
-/// standard error.
+/// The file holds whole records only. The sink never writes across the file size limit
+/// (RLIMIT_FSIZE): the records that fit below it are written, the rest are dropped whole. When
+/// a write fails (a full disk), the records that reached the file whole stay, the part of a
+/// record behind them is cut off again, and the records that did not fit are dropped whole.
+/// The failure is sticky: no later record reaches the file, and every finish from then on
+/// says so on standard error.
 ///
 /// Several writers may share one file: the sinks of both flavours in one process, a parent
 /// and its forked children, two processes of one application id. Each appends its records
 /// at the end of the file under a lock of the open file, so records never overlap, and only
-/// a writer that finds no other empties the file when it opens it. A forked child writes
-/// through a descriptor of its own, opened at its first write; what its parent had
-/// buffered is the parent's to write.
+/// a writer that finds no other there empties the file when it opens it; every writer is
+/// seen by a lock it holds for as long as it has the file open. No wait is unbounded: a
+/// writer waits at most 250 ms for another's append, and not at all for a lock that another
+/// process holds on the whole file; it then appends without the lock, and the kernel still
+/// keeps each write whole at the end of the file. A forked child writes through a descriptor
+/// of its own, opened at its first write; what its parent had buffered is the parent's to
+/// write, and a child that writes nothing leaves the file alone.
 
 #include <sys/types.h>
 
@@ -71,8 +76,9 @@ ORVA_FLAVOUR_NAMESPACE {
     bool write_record(Storage_header const& header, Dlt_msg const& message);
     /// Writes out the buffered records; false when some of them were dropped.
     bool flush();
-    /// Opens the file and joins its writers; the first writer empties it when `empty`.
-    void open_file(bool empty);
+    /// Opens the file and joins its writers; the only writer empties it when `empty`.
+    /// Answers why the file could not be opened, or null.
+    char const* open_file(bool empty);
     /// In a forked child: a descriptor of its own, and none of the parent's records.
     void restart_after_fork();
     /// Cuts off a torn record, unless another writer appended behind it meanwhile.
@@ -86,6 +92,10 @@ ORVA_FLAVOUR_NAMESPACE {
     off_t torn_end_{0};
     bool torn_{false};
     bool forked_{false};
+    /// The file is a regular one, where the file size limit applies.
+    bool regular_{false};
+    /// This writer holds the lock by which other openers see it.
+    bool shown_{false};
     /// A write failed: later records are dropped.
     bool failed_{false};
     std::vector<char> buffer_;
