@@ -78,16 +78,14 @@ void Client_connection::reconnect() {
     m_state = Connection_state{};  // the transport fails on the ended socket by itself
     return;
   }
-  int const fresh = open();
-  // The new connection takes the number of the old one, so that a client's descriptor stays
-  // the same for the client's whole life.
-  if (m_fd < 0 || ::dup2(fresh, m_fd) < 0) {
-    close_client_socket(m_fd);
-    m_fd = fresh;
-  } else {
-    close_client_socket(fresh);
-  }
+  // The dead descriptor goes first: at the descriptor limit it is the one a new socket takes.
+  // Until a new connection stands, the next exchange tries again.
+  close_client_socket(m_fd);
+  m_fd = -1;
   m_state = Connection_state{};
+  m_state.lost = true;
+  m_fd = open();
+  m_state.lost = false;
 }
 
 void Client_connection::end_lost() noexcept { shut_down_if_lost(m_fd, m_state); }
@@ -103,13 +101,15 @@ void send_on(Client_connection& connection, std::string const& message) {
     send_message(-1, message, nullptr);  // refused before anything is sent: the pairing holds
   }
   connection.exchange([&message](int fd, Connection_state& state) {
+    state.undelivered = false;
     try {
       send_message(fd, message, nullptr);
     } catch (Execution_manager_internal_error const&) {
       state.lost = true;  // cut: the manager has read part of it
       throw;
-    } catch (std::system_error const&) {
+    } catch (std::system_error const& e) {
       state.lost = true;
+      state.undelivered = refused_by_closed_peer(e);
       throw;
     }
   });

@@ -9,7 +9,9 @@
 /// A report takes only the answer that came after it was sent: what waited before is
 /// dropped. A report whose answer cannot be paired with it any more (a time-out, a cut
 /// send, a reply that answers nothing) ends the connection; the next report connects again
-/// and says hello first, as a new connection must. Reports on one object run one at a time,
+/// and says hello first, as a new connection must. A report that finds the connection
+/// closed by the manager before it took the report (a restart) connects again, says hello
+/// and sends the report once more itself. Reports on one object run one at a time,
 /// whichever thread makes them; separate objects are independent.
 
 #include <cstdint>

@@ -13,7 +13,9 @@
 ///
 /// Both: each request takes only the answer that came after it was sent. A request whose
 /// answer cannot be paired with it any more (a time-out, a cut request, a reply that answers
-/// nothing asked) ends the connection, and the next request connects again.
+/// nothing asked) ends the connection, and the next request connects again. A request that
+/// finds the connection closed by the manager before it took the request (a restart)
+/// connects again and is sent once more on the new connection.
 /// A name that holds white space between other characters would be read by the manager as
 /// other fields: such a request sends nothing and fails with kInvalidArguments.
 ///

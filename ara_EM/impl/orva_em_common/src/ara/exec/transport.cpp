@@ -322,12 +322,18 @@ Read_result read_available(int fd, io::Io_wrapper_interface& io, Connection_stat
 Read_result exchange_messages(int fd, std::string const& request, int timeout_ms,
                               std::unique_ptr<io::Io_wrapper_interface> send_io,
                               std::unique_ptr<io::Io_wrapper_interface> read_io, Connection_state& state) {
+  state.undelivered = false;
   if (state.lost) throw Execution_manager_internal_error{"exchange: the connection to the execution manager is lost"};
   io::Io_wrapper default_io;
   drop_waiting_input(fd, default_io, state);
   io::Io_wrapper_interface& reader = read_io ? *read_io : default_io;
   try {
-    send_with(fd, request, send_io ? *send_io : default_io);
+    try {
+      send_with(fd, request, send_io ? *send_io : default_io);
+    } catch (std::system_error const& e) {
+      state.undelivered = refused_by_closed_peer(e);  // nothing of it went out
+      throw;
+    }
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{std::max(timeout_ms, 0)};
     Read_result replies;
     while (true) {
@@ -338,7 +344,15 @@ Read_result exchange_messages(int fd, std::string const& request, int timeout_ms
         state.lost = true;  // the end of a later message is still to come
         return replies;
       }
-      Read_result read = read_block(fd, reader, state);
+      Read_result read;
+      try {
+        read = read_block(fd, reader, state);
+      } catch (std::system_error const& e) {
+        // A Unix socket resets only when the peer closed with some of what it was sent
+        // unread: the end of this request, since nothing was sent after it.
+        state.undelivered = e.code().value() == ECONNRESET && replies.messages.empty() && !state.incomplete;
+        throw;
+      }
       std::move(read.messages.begin(), read.messages.end(), std::back_inserter(replies.messages));
       replies.closed = read.closed;
       replies.incomplete = read.incomplete;
@@ -351,6 +365,10 @@ Read_result exchange_messages(int fd, std::string const& request, int timeout_ms
     state.lost = true;
     throw;
   }
+}
+
+bool refused_by_closed_peer(std::system_error const& e) noexcept {
+  return e.code().category() == std::system_category() && (e.code().value() == EPIPE || e.code().value() == ECONNRESET);
 }
 
 void shut_down_if_lost(int fd, Connection_state const& state) noexcept {
