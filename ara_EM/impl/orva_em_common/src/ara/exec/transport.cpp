@@ -1,6 +1,7 @@
 #include "ara/exec/transport.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,14 @@ namespace ara::exec {
 std::mutex m_mux;
 
 namespace {
+
+// m_mux is held across fork, so that a child finds the kept states whole and the lock free:
+// a child that only exits still closes its clients' sockets, which takes the lock. It is
+// held only for a few map operations, so a fork waits no longer.
+void hold_for_fork() { m_mux.lock(); }
+void release_after_fork() { m_mux.unlock(); }
+[[maybe_unused]] bool const held_across_fork =
+    ::pthread_atfork(hold_for_fork, release_after_fork, release_after_fork) == 0;
 
 constexpr std::size_t kReadBufferSize = 4096;
 constexpr std::size_t kMaxPendingMessage = std::size_t{1} << 20U;
