@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -20,29 +21,26 @@ ara::log::Logger& get_client_logger() {
 
 namespace {
 
-/// Copies the deprecated socket directory into the current variable; true when it did.
-bool copy_old_socket_dir() {
-  if (std::getenv("TALV_ORVA_EM_SOCKET_DIR") != nullptr) return false;
-  char const* old_dir = std::getenv("SOCKET_DIR");
-  return old_dir != nullptr && ::setenv("TALV_ORVA_EM_SOCKET_DIR", old_dir, 1) == 0;
-}
-
-/// The environment is copied while the library loads, before any thread of the process can
-/// read it: setenv beside a getenv of another thread is undefined.
-bool copied_at_load = false;
-[[gnu::constructor]] void copy_old_socket_dir_at_load() { copied_at_load = copy_old_socket_dir(); }
+/// Set by the first check when only the deprecated variable names the socket directory:
+/// the connections then take it from there. The environment stays as it was, since setenv
+/// beside a getenv of another thread is undefined.
+std::atomic<bool> old_dir_in_use{false};
 
 }  // namespace
 
 void old_socket_dir_var_check() {
   static std::once_flag checked;
   std::call_once(checked, [] {
-    // A deprecated variable that the application set after the library was loaded is
-    // copied here, once: the application changed its environment while running already.
-    if (copied_at_load || copy_old_socket_dir()) {
+    if (std::getenv("TALV_ORVA_EM_SOCKET_DIR") == nullptr && std::getenv("SOCKET_DIR") != nullptr) {
+      old_dir_in_use.store(true);
       log_warn("Depricated environment variable SOCKET_DIR is used. Please update to TALV_ORVA_EM_SOCKET_DIR");
     }
   });
+}
+
+char const* socket_dir_variable() {
+  return old_dir_in_use.load() && std::getenv("TALV_ORVA_EM_SOCKET_DIR") == nullptr ? "SOCKET_DIR"
+                                                                                    : "TALV_ORVA_EM_SOCKET_DIR";
 }
 
 detail::Connection_ptr connect_logged(char const* socket_name, char const* prefix,
@@ -64,7 +62,7 @@ Client_connection::Client_connection(std::string socket_name, std::string greeti
 }
 
 int Client_connection::open() const {
-  File_cleanup socket{connect_client_socket(m_socket_name, nullptr)};
+  File_cleanup socket{connect_client_socket_in(socket_dir_variable(), m_socket_name, nullptr)};
   if (!m_greeting.empty()) send_message(socket.fd, m_greeting, nullptr);
   int const fd = socket.fd;
   socket.fd = -1;

@@ -2,7 +2,9 @@
 /// ara::exec::ExecutionClient: tells the execution manager that this process exists and in
 /// which execution state it is. The constructor connects to "execution_client.0.sock" and
 /// introduces the process by the name in "TALV_ORVA_EM_PROCESS_NAME" (or the deprecated
-/// "APP_INSTANCE_ID"); it throws when that fails, and never leaks the socket. Connecting
+/// "APP_INSTANCE_ID"); it throws when that fails, and never leaks the socket. A name with
+/// white space between other characters throws Execution_manager_config_error: the
+/// manager would register it under its first word. Connecting
 /// waits at most 10 s for a manager that does not take the connection (then
 /// std::system_error, EAGAIN).
 ///

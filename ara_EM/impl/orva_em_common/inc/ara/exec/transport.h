@@ -38,6 +38,10 @@ int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io
 /// As above, waiting at most `timeout_ms` (at least 1) for the manager to take the connection.
 int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io, int timeout_ms);
 
+/// As above in the directory that `dir_variable` names (by default get_em_socket_path()).
+int connect_client_socket_in(char const* dir_variable, std::string const& socket_name,
+                             std::unique_ptr<io::Io_wrapper_interface> io);
+
 /// How long connect_client_socket waits for the manager to take a connection.
 constexpr int kConnectTimeoutMs = 10000;
 

@@ -109,6 +109,8 @@ int remaining_ms(int timeout_ms, std::chrono::steady_clock::time_point deadline)
 }
 
 Read_result read_block(int fd, io::Io_wrapper_interface& io, Connection_state& state, bool dropped = false);
+int connect_in(char const* dir_variable, std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io,
+               int timeout_ms);
 
 /// Whether bytes wait on `fd` now, unread; the end of the stream is none. One cheap call:
 /// it runs before every request.
@@ -263,11 +265,23 @@ int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io
 
 int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io,
                           int timeout_ms) {
+  return connect_in("TALV_ORVA_EM_SOCKET_DIR", socket_name, std::move(io), timeout_ms);
+}
+
+int connect_client_socket_in(char const* dir_variable, std::string const& socket_name,
+                             std::unique_ptr<io::Io_wrapper_interface> io) {
+  return connect_in(dir_variable, socket_name, std::move(io), kConnectTimeoutMs);
+}
+
+namespace {
+int connect_in(char const* dir_variable, std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io,
+               int timeout_ms) {
   if (!io) io = std::make_unique<io::Io_wrapper>();
-  std::string const path = construct_full_filename(get_em_socket_path(), socket_name, "TALV_ORVA_EM_SOCKET_DIR");
+  std::string const path = construct_full_filename(get_em_socket_path(), socket_name, dir_variable);
   return detail::connect_nonblocking_socket<File_cleanup, Execution_manager_config_error>(path, Wrapped_calls{*io},
                                                                                           timeout_ms);
 }
+}  // namespace
 
 std::int64_t send_message(int fd, std::string const& message, std::unique_ptr<io::Io_wrapper_interface> io) {
   if (io) return send_with(fd, message, *io);
