@@ -181,6 +181,33 @@ TEST_F(Closing_peer, EightThreadsReportingOnOneExecutionClientLoseNoReport) {
 }
 #endif
 
+TEST_F(Closing_peer, AManagerThatClosesEveryConnectionAtOnceFailsARequestAfterOneMoreTry) {
+  em_test::Fd listener = listen("execution_client.0.sock");
+  ExecutionClient client;
+  em_test::accept_one(listener);  // the connection of the constructor, closed at once
+  std::atomic<int> accepted{1};
+  std::atomic<bool> stop{false};
+  std::thread manager{[&] {
+    while (!stop.load()) {
+      pollfd entry{listener.get(), POLLIN, 0};
+      if (::poll(&entry, 1, 20) > 0) {
+        em_test::accept_one(listener);
+        accepted.fetch_add(1);
+      }
+    }
+  }};
+  // The report meets the closed connection, connects again once, and meets the next close.
+#if ORVA_TEST_FLAVOUR == 2011
+  EXPECT_FALSE(client.ReportExecutionState(ExecutionState::kRunning));  // no answer can have come
+#else
+  static_cast<void>(client.ReportExecutionState(ExecutionState::kRunning));  // sent without an answer
+#endif
+  std::this_thread::sleep_for(std::chrono::milliseconds{100});  // room for a further connection
+  stop.store(true);
+  manager.join();
+  EXPECT_LE(accepted.load(), 2);
+}
+
 /// Lowers the descriptor limit so that every descriptor the process may have is open.
 void use_every_descriptor() {
   int const highest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);  // the lowest free number
