@@ -236,6 +236,9 @@ TEST(Exec_manager_program, EndsOnSigtermAtEveryMomentAndLeavesNothing) {
 
 TEST(Exec_manager_program, OutOfDescriptorsWaitsInsteadOfSpinningAndStillStops) {
   if (!std::string{ORVA_TEST_EMULATOR}.empty()) GTEST_SKIP() << "the emulator needs descriptors of its own";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the undefined-behaviour checks need a descriptor to look at memory";
+#endif
   orva_test::Temp_dir dir;
   Program manager{{"--socket-dir", dir.path()}, 24};
   ASSERT_TRUE(manager.says("listening in")) << manager.said();

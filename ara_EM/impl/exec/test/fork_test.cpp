@@ -16,6 +16,15 @@
 #include "ara/exec/state_client.h"
 #include "exec_test_fixture.h"
 
+namespace {
+bool in_forked_child = false;
+}  // namespace
+
+/// The leak check of a forked child would take what the parent's threads hold for leaked,
+/// since their stacks are gone: it is left to the parent.
+extern "C" int __lsan_is_turned_off();                                     // NOLINT(bugprone-reserved-identifier)
+extern "C" int __lsan_is_turned_off() { return in_forked_child ? 1 : 0; }  // NOLINT(bugprone-reserved-identifier)
+
 namespace ara::exec {
 namespace {
 
@@ -67,7 +76,10 @@ TEST_F(Manager_test, ChildrenForkedWhileThreadsUseTheClientsEndWhenTheyExit) {
   for (int i = 0; i < 100; ++i) {
     pid_t const child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) std::exit(0);  // runs every exit handler and static destructor
+    if (child == 0) {
+      in_forked_child = true;
+      std::exit(0);  // runs every exit handler and static destructor
+    }
     if (!ends(child)) ++hung;
   }
   stop.store(true);
