@@ -98,10 +98,6 @@ inline bool is_one_word(std::string const& name) {
   return first >= last || std::none_of(first, last, blank);
 }
 
-/// The variable that names the socket directory for a new connection: the deprecated one
-/// once a check found only it set.
-char const* socket_dir_variable();
-
 inline void log_error(std::string const& text) { get_client_logger().LogError() << text.c_str(); }
 inline void log_warn(std::string const& text) { get_client_logger().LogWarn() << text.c_str(); }
 

@@ -26,6 +26,13 @@ namespace {
 /// beside a getenv of another thread is undefined.
 std::atomic<bool> old_dir_in_use{false};
 
+/// The variable that names the socket directory for a new connection: the deprecated one
+/// once a check found only it set.
+char const* socket_dir_variable() {
+  return old_dir_in_use.load() && std::getenv("TALV_ORVA_EM_SOCKET_DIR") == nullptr ? "SOCKET_DIR"
+                                                                                    : "TALV_ORVA_EM_SOCKET_DIR";
+}
+
 }  // namespace
 
 void old_socket_dir_var_check() {
@@ -36,11 +43,6 @@ void old_socket_dir_var_check() {
       log_warn("Depricated environment variable SOCKET_DIR is used. Please update to TALV_ORVA_EM_SOCKET_DIR");
     }
   });
-}
-
-char const* socket_dir_variable() {
-  return old_dir_in_use.load() && std::getenv("TALV_ORVA_EM_SOCKET_DIR") == nullptr ? "SOCKET_DIR"
-                                                                                    : "TALV_ORVA_EM_SOCKET_DIR";
 }
 
 detail::Connection_ptr connect_logged(char const* socket_name, char const* prefix,

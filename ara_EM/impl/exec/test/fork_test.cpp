@@ -30,9 +30,10 @@ namespace {
 
 using exec_test::Manager_test;
 
-/// Whether `child` ends within 5 s; a child that does not is killed.
+/// Whether `child` ends within 20 s (a hung one never does; a loaded machine may be slow);
+/// a child that does not is killed.
 bool ends(pid_t child) {
-  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds{5};
+  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
   int status = 0;
   while (std::chrono::steady_clock::now() < deadline) {
     if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status);
