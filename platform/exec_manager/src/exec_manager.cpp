@@ -220,7 +220,6 @@ void Exec_manager::run() {
       if (errno == EINTR) continue;
       fail("poll");
     }
-    backing_off = false;
     bool const woken = fds[0].revents != 0;
     if (woken) {
       char drained[16];

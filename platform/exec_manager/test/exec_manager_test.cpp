@@ -129,6 +129,7 @@ class Program {
     command.emplace_back(ORVA_EXEC_MANAGER);
     command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (std::string& word : command)
       argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -2,12 +2,12 @@
 // failed exec), ends: it never waits on a lock that a thread of the parent held.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -54,6 +54,7 @@ TEST_F(Manager_test, ChildrenForkedWhileThreadsUseTheClientsEndWhenTheyExit) {
   client_destroyed_at_exit().restart_instance("app");
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
+  threads.reserve(6);
 #if ORVA_TEST_FLAVOUR == 2011
   StateClient state;
   for (int t = 0; t < 4; ++t) {

@@ -145,6 +145,7 @@ TEST_F(Closing_peer, EightThreadsOnOneClientLoseNoRequest) {
   constexpr int kEach = 40;
   std::atomic<int> failed{0};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < kEach; ++i) {
@@ -168,6 +169,7 @@ TEST_F(Closing_peer, EightThreadsReportingOnOneExecutionClientLoseNoReport) {
   ExecutionClient client;
   std::atomic<int> failed{0};
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 30; ++i) {
