@@ -114,6 +114,17 @@ TEST(Exec_manager_stand_in, LetsEveryoneWhoMayEnterTheFolderConnect) {
       EXPECT_TRUE(S_ISSOCK(file.st_mode));
       EXPECT_EQ(file.st_mode & 07777, 0666U) << name;
     }
+    if (::geteuid() == 0) {  // another user, who may enter the folder, connects
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+      pid_t const child = ::fork();
+      if (child == 0) {
+        bool const other = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(other && connects(dir.path() + "/state_client.0.sock") ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
   }
   ::umask(old_mask);
   EXPECT_TRUE(entries(dir.path()).empty());
