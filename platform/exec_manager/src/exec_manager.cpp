@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@ using ara::exec::to_number;
 namespace {
 
 constexpr std::size_t kMaxBuffered = std::size_t{1} << 20U;
+/// How long the listeners wait while the process is out of descriptors or memory.
+constexpr int kBackoffMs = 100;
 
 /// The client kinds, in the order of the listeners.
 enum Kind : std::size_t { kExecution, kState, kRecovery, kProcessEvents, kGroupEvents, kHandshake, kKinds };
@@ -43,6 +46,60 @@ void set_non_blocking(int fd) {
   int const flags = ::fcntl(fd, F_GETFL, 0);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) fail("fcntl");
 }
+
+bool fill(sockaddr_un& address, std::string const& path) {
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+/// Whether the socket file at `path` is left over from an ended manager: nobody listens on
+/// it. The probe sends nothing and does not wait; anything but a refusal means in use.
+bool is_stale_socket(std::string const& path) {
+  struct stat file {};
+  if (::lstat(path.c_str(), &file) != 0 || !S_ISSOCK(file.st_mode)) return false;
+  sockaddr_un address{};
+  if (!fill(address, path)) return false;
+  tovo::core::detail::Unique_fd probe{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+  if (!probe) return false;
+  int result = 0;
+  do {
+    result = ::connect(probe.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address);
+  } while (result != 0 && errno == EINTR);
+  return result != 0 && errno == ECONNREFUSED;
+}
+
+/// A folder beside the sockets that only this process can enter, held by its descriptor, so
+/// that no rename or link of anyone else changes what its names reach. Removed with its
+/// socket by the destructor.
+class Private_dir {
+ public:
+  explicit Private_dir(std::string const& beside) : m_path{beside + "/.orva-em.XXXXXX"} {
+    if (::mkdtemp(m_path.data()) == nullptr) fail("mkdtemp(" + m_path + ")");
+    m_fd.reset(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat folder {};
+    if (!m_fd || ::fstat(m_fd.get(), &folder) != 0 || folder.st_uid != ::geteuid() || (folder.st_mode & 077) != 0) {
+      ::rmdir(m_path.c_str());
+      throw std::runtime_error{"mkdtemp(" + m_path + "): the folder was swapped"};
+    }
+  }
+  ~Private_dir() {
+    ::unlinkat(m_fd.get(), kName, 0);
+    ::rmdir(m_path.c_str());  // at worst an empty folder that someone put in its place
+  }
+  Private_dir(Private_dir const&) = delete;
+  Private_dir& operator=(Private_dir const&) = delete;
+
+  static constexpr char const* kName = "s";
+  int fd() const noexcept { return m_fd.get(); }
+  /// The socket's name, reached through the folder's descriptor.
+  std::string socket_path() const { return "/proc/self/fd/" + std::to_string(m_fd.get()) + "/" + kName; }
+
+ private:
+  std::string m_path;
+  tovo::core::detail::Unique_fd m_fd;
+};
 
 std::string id_only(MessageId id) { return ara::exec::serialize_only_id(to_number(id)); }
 
@@ -73,25 +130,56 @@ Exec_manager::Exec_manager(std::string socket_dir, std::vector<ara::exec::Functi
   m_wake_read.reset(wake[0]);
   m_wake_write.reset(wake[1]);
   set_non_blocking(m_wake_read.get());
-  for (char const* name : kSocketNames) {
-    std::string const path = m_socket_dir + "/" + name;
-    sockaddr_un address{};
-    if (path.size() >= sizeof(address.sun_path)) throw std::runtime_error{"socket path too long: " + path};
-    int const fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) fail("socket");
-    m_listeners.push_back({tovo::core::detail::Unique_fd{fd}, path});
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size());
-    ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) fail("bind(" + path + ")");
-    if (::listen(fd, 16) != 0) fail("listen(" + path + ")");
-    set_non_blocking(fd);
-  }
+  for (char const* name : kSocketNames)
+    m_listeners.push_back(listen_at(m_socket_dir + "/" + name));
 }
 
 Exec_manager::~Exec_manager() {
-  for (Listener const& listener : m_listeners)
-    ::unlink(listener.path.c_str());
+  // Still listening here, so a successor takes none of these names meanwhile: what is still
+  // ours goes, a successor's socket or anything else at the name stays.
+  for (Listener const& listener : m_listeners) {
+    struct stat file {};
+    if (::lstat(listener.path.c_str(), &file) == 0 && file.st_dev == listener.device && file.st_ino == listener.inode) {
+      ::unlink(listener.path.c_str());
+    }
+  }
+}
+
+Exec_manager::Listener Exec_manager::listen_at(std::string const& path) const {
+  sockaddr_un address{};
+  if (!fill(address, path)) throw std::runtime_error{"socket path too long: " + path};
+  Listener listener{tovo::core::detail::Unique_fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)}, path, 0, 0};
+  if (!listener.fd) fail("socket");
+  // The socket is made in a folder that nobody else can enter, given its mode there (whoever
+  // may enter the socket folder may connect, whatever the umask), and linked into place:
+  // a link never replaces what stands at the name, and no mode is changed by a path that
+  // another user could swap.
+  Private_dir const made{m_socket_dir};
+  sockaddr_un private_address{};
+  if (!fill(private_address, made.socket_path())) throw std::runtime_error{"socket path too long: " + path};
+  if (::bind(listener.fd.get(), reinterpret_cast<sockaddr*>(&private_address), sizeof private_address) != 0) {
+    fail("bind(" + path + ")");
+  }
+  struct stat file {};
+  if (::fchmodat(made.fd(), Private_dir::kName, 0666, 0) != 0 ||
+      ::fstatat(made.fd(), Private_dir::kName, &file, AT_SYMLINK_NOFOLLOW) != 0) {
+    fail("chmod(" + path + ")");
+  }
+  if (::listen(listener.fd.get(), 16) != 0) fail("listen(" + path + ")");
+  auto const link_into_place = [&] { return ::linkat(made.fd(), Private_dir::kName, AT_FDCWD, path.c_str(), 0) == 0; };
+  if (!link_into_place()) {
+    // Only a socket that an ended manager left behind is replaced.
+    if (errno != EEXIST) fail("bind(" + path + ")");
+    if (!is_stale_socket(path)) {
+      throw std::runtime_error{"bind(" + path + "): the name is in use (a live manager's socket, or no socket)"};
+    }
+    ::unlink(path.c_str());
+    if (!link_into_place()) fail("bind(" + path + ")");
+  }
+  listener.device = file.st_dev;
+  listener.inode = file.st_ino;
+  set_non_blocking(listener.fd.get());
+  return listener;
 }
 
 std::vector<ara::exec::FunctionGroup> Exec_manager::load_function_groups(std::string const& path) {
@@ -115,11 +203,19 @@ void Exec_manager::stop() noexcept {
 }
 
 void Exec_manager::run() {
-  // After stop(), what has already arrived is still served, then run returns.
-  bool stopping = false;
+  // After stop(), what has already arrived is still served, in a few more rounds at most
+  // (a client that keeps sending does not hold the manager), then run returns.
+  constexpr int kRoundsAfterStop = 4;
+  int rounds_after_stop = -1;
+  bool backing_off = false;  // out of descriptors: the listeners wait a while
   while (true) {
     std::vector<pollfd> fds = poll_set();
-    int const ready = ::poll(fds.data(), fds.size(), stopping ? 0 : -1);
+    if (backing_off) {
+      for (std::size_t kind = 0; kind < kKinds; ++kind)
+        fds[kind + 1].fd = -1;
+    }
+    int const timeout = rounds_after_stop >= 0 ? 0 : (backing_off ? kBackoffMs : -1);
+    int const ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
       fail("poll");
@@ -129,10 +225,10 @@ void Exec_manager::run() {
       char drained[16];
       while (::read(m_wake_read.get(), drained, sizeof drained) > 0) {
       }
-      stopping = true;
+      if (rounds_after_stop < 0) rounds_after_stop = 0;
     }
-    if (stopping && ready <= (woken ? 1 : 0)) return;
-    serve(fds);
+    if (rounds_after_stop >= 0 && (ready <= (woken ? 1 : 0) || rounds_after_stop++ == kRoundsAfterStop)) return;
+    backing_off = !serve(fds);
   }
 }
 
@@ -147,9 +243,10 @@ std::vector<pollfd> Exec_manager::poll_set() const {
   return fds;
 }
 
-void Exec_manager::serve(std::vector<pollfd> const& fds) {
+bool Exec_manager::serve(std::vector<pollfd> const& fds) {
+  bool accepting = true;
   for (std::size_t kind = 0; kind < kKinds; ++kind) {
-    if ((fds[kind + 1].revents & POLLIN) != 0) accept_client(kind);
+    if ((fds[kind + 1].revents & POLLIN) != 0 && accepting) accepting = accept_client(kind);
   }
   // Subscriptions first: a client that subscribes and then asks for a change on another
   // connection gets the notification of that change.
@@ -173,12 +270,14 @@ void Exec_manager::serve(std::vector<pollfd> const& fds) {
       ++it;
     }
   }
+  return accepting;
 }
 
-void Exec_manager::accept_client(std::size_t kind) {
+bool Exec_manager::accept_client(std::size_t kind) {
   int const fd = ::accept4(m_listeners[kind].fd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM;
   m_clients[fd] = std::make_unique<Client>(Client{tovo::core::detail::Unique_fd{fd}, kind, {}, {}, {}, false, {}, {}});
+  return true;
 }
 
 bool Exec_manager::read_client(Client& client) {

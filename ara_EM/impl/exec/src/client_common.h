@@ -18,9 +18,12 @@ namespace detail {
 /// its requests, and closed with its last owner. Its exchanges run one at a time, whichever
 /// thread starts them. An exchange that loses the pairing of requests and replies (a time-out,
 /// a cut request, a reply that answers nothing) shuts the connection down at once. A
-/// reconnecting one then connects again at the next exchange, under the same descriptor
-/// number, and first sends the greeting that a new connection owes; on any other every
-/// later call fails.
+/// reconnecting one then connects again at the next exchange and first sends the greeting
+/// that a new connection owes; on any other every later call fails. A reconnecting one also
+/// sends a request again, once, on a new connection when the manager had closed the old one
+/// before it could take the request (after a restart, or a close between two requests).
+/// Reconnecting gives up the dead descriptor first, so it needs no descriptor more than the
+/// connection had.
 class Client_connection {
  public:
   enum class After_loss : bool { fail, reconnect };
@@ -38,8 +41,8 @@ class Client_connection {
   /// Sends `greeting` now, and first on every new connection from now on.
   void greet(std::string greeting);
 
-  /// The descriptor (the same number for the connection's whole life), and what is kept of its input, for clients whose
-  /// calls do not overlap.
+  /// The descriptor, and what is kept of its input, for clients whose calls do not overlap
+  /// and which do not reconnect (a reconnection may change the number).
   int fd() const noexcept { return m_fd; }
   Connection_state& input() noexcept { return m_state; }
 
@@ -54,6 +57,12 @@ class Client_connection {
         if (connection.m_state.lost) connection.end_lost();
       }
     } const ends_if_lost{*this};  // also after a success that lost the pairing (a closed peer)
+    try {
+      return exchange(m_fd, m_state);
+    } catch (...) {
+      if (!m_state.undelivered || m_after_loss == After_loss::fail || m_socket_name.empty()) throw;
+    }
+    reconnect();
     return std::forward<Exchange>(exchange)(m_fd, m_state);
   }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -20,26 +21,25 @@ ara::log::Logger& get_client_logger() {
 
 namespace {
 
-/// Copies the deprecated socket directory into the current variable; true when it did.
-bool copy_old_socket_dir() {
-  if (std::getenv("TALV_ORVA_EM_SOCKET_DIR") != nullptr) return false;
-  char const* old_dir = std::getenv("SOCKET_DIR");
-  return old_dir != nullptr && ::setenv("TALV_ORVA_EM_SOCKET_DIR", old_dir, 1) == 0;
-}
+/// Set by the first check when only the deprecated variable names the socket directory:
+/// the connections then take it from there. The environment stays as it was, since setenv
+/// beside a getenv of another thread is undefined.
+std::atomic<bool> old_dir_in_use{false};
 
-/// The environment is copied while the library loads, before any thread of the process can
-/// read it: setenv beside a getenv of another thread is undefined.
-bool copied_at_load = false;
-[[gnu::constructor]] void copy_old_socket_dir_at_load() { copied_at_load = copy_old_socket_dir(); }
+/// The variable that names the socket directory for a new connection: the deprecated one
+/// once a check found only it set.
+char const* socket_dir_variable() {
+  return old_dir_in_use.load() && std::getenv("TALV_ORVA_EM_SOCKET_DIR") == nullptr ? "SOCKET_DIR"
+                                                                                    : "TALV_ORVA_EM_SOCKET_DIR";
+}
 
 }  // namespace
 
 void old_socket_dir_var_check() {
   static std::once_flag checked;
   std::call_once(checked, [] {
-    // A deprecated variable that the application set after the library was loaded is
-    // copied here, once: the application changed its environment while running already.
-    if (copied_at_load || copy_old_socket_dir()) {
+    if (std::getenv("TALV_ORVA_EM_SOCKET_DIR") == nullptr && std::getenv("SOCKET_DIR") != nullptr) {
+      old_dir_in_use.store(true);
       log_warn("Depricated environment variable SOCKET_DIR is used. Please update to TALV_ORVA_EM_SOCKET_DIR");
     }
   });
@@ -64,7 +64,7 @@ Client_connection::Client_connection(std::string socket_name, std::string greeti
 }
 
 int Client_connection::open() const {
-  File_cleanup socket{connect_client_socket(m_socket_name, nullptr)};
+  File_cleanup socket{connect_client_socket_in(socket_dir_variable(), m_socket_name, nullptr)};
   if (!m_greeting.empty()) send_message(socket.fd, m_greeting, nullptr);
   int const fd = socket.fd;
   socket.fd = -1;
@@ -78,16 +78,14 @@ void Client_connection::reconnect() {
     m_state = Connection_state{};  // the transport fails on the ended socket by itself
     return;
   }
-  int const fresh = open();
-  // The new connection takes the number of the old one, so that a client's descriptor stays
-  // the same for the client's whole life.
-  if (m_fd < 0 || ::dup2(fresh, m_fd) < 0) {
-    close_client_socket(m_fd);
-    m_fd = fresh;
-  } else {
-    close_client_socket(fresh);
-  }
+  // The dead descriptor goes first: at the descriptor limit it is the one a new socket takes.
+  // Until a new connection stands, the next exchange tries again.
+  close_client_socket(m_fd);
+  m_fd = -1;
   m_state = Connection_state{};
+  m_state.lost = true;
+  m_fd = open();
+  m_state.lost = false;
 }
 
 void Client_connection::end_lost() noexcept { shut_down_if_lost(m_fd, m_state); }
@@ -103,13 +101,15 @@ void send_on(Client_connection& connection, std::string const& message) {
     send_message(-1, message, nullptr);  // refused before anything is sent: the pairing holds
   }
   connection.exchange([&message](int fd, Connection_state& state) {
+    state.undelivered = false;
     try {
       send_message(fd, message, nullptr);
     } catch (Execution_manager_internal_error const&) {
       state.lost = true;  // cut: the manager has read part of it
       throw;
-    } catch (std::system_error const&) {
+    } catch (std::system_error const& e) {
       state.lost = true;
+      state.undelivered = refused_by_closed_peer(e);
       throw;
     }
   });

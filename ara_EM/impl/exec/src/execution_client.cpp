@@ -23,6 +23,11 @@ ORVA_FLAVOUR_NAMESPACE {
         }
         log_warn("Deprecated environment variable APP_INSTANCE_ID is used. Please update to TALV_ORVA_EM_PROCESS_NAME");
       }
+      // The manager reads the name word by word: with blanks inside it would register the
+      // first word only, as another process.
+      if (!is_one_word(name)) {
+        throw Execution_manager_config_error{std::string{"ExecutionClient: process name is not one word: "} + name};
+      }
       connection->greet(serialize(Message_application_hello{name}));
       m_fd = connection->fd();
       m_connection = std::move(connection);

@@ -71,27 +71,40 @@ TEST_F(Execution_client, FailsWithoutANameAndClosesTheSocket) {
   EXPECT_THROW(ExecutionClient{}, std::system_error);  // nobody listening
 }
 
+TEST_F(Execution_client, RefusesANameTheManagerWouldCutAtItsFirstBlank) {
+  em_test::Fd listener = listen("execution_client.0.sock");
+  ::setenv("TALV_ORVA_EM_PROCESS_NAME", "two words", 1);
+  EXPECT_THROW(ExecutionClient{}, Execution_manager_config_error);
+  em_test::Fd connection = em_test::accept_one(listener);
+  EXPECT_EQ(em_test::read_to_end(connection.get()), "");  // nothing sent, socket closed
+}
+
 TEST_F(Execution_client, TakesTheDeprecatedSocketDirectory) {
   ::unsetenv("TALV_ORVA_EM_SOCKET_DIR");
-  // The variable set after the library loaded is copied by the first check of the process
-  // only: a process of its own, in which no client was made before.
+  // The first check of the process decides: a process of its own, in which no client was
+  // made before. The deprecated directory serves every later connection, and the
+  // environment stays as it was.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         em_test::Fd listener = listen("execution_client.0.sock");
         ::setenv("SOCKET_DIR", dir.path().c_str(), 1);
-        ExecutionClient client;
-        char const* copied = std::getenv("TALV_ORVA_EM_SOCKET_DIR");
-        exit_child(copied != nullptr && dir.path() == copied ? 0 : 1);
+        { ExecutionClient client; }
+        { ExecutionClient again; }
+        em_test::Fd first = em_test::accept_one(listener);
+        em_test::Fd second = em_test::accept_one(listener);
+        bool const both_here = em_test::read_to_end(first.get()) == em_test::bytes("4000\ntest_app\n\0") &&
+                               em_test::read_to_end(second.get()) == em_test::bytes("4000\ntest_app\n\0");
+        exit_child(both_here && std::getenv("TALV_ORVA_EM_SOCKET_DIR") == nullptr ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(Execution_client, CopiesTheDeprecatedSocketDirectoryBeforeAnyThreadRuns) {
+TEST_F(Execution_client, LeavesTheEnvironmentOfAProcessThatLoadsItAsItWas) {
   ::unsetenv("TALV_ORVA_EM_SOCKET_DIR");
   ::setenv("SOCKET_DIR", dir.path().c_str(), 1);
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, which loads the library anew
-  EXPECT_EXIT(exit_child(!old_socket_dir_at_start.empty() && socket_dir_at_start == old_socket_dir_at_start ? 0 : 1),
+  EXPECT_EXIT(exit_child(!old_socket_dir_at_start.empty() && socket_dir_at_start.empty() ? 0 : 1),
               ::testing::ExitedWithCode(0), "");
 }
 

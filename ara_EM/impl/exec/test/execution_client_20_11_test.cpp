@@ -43,7 +43,8 @@ TEST_F(Report_state, MapsTheAnswersToCodes) {
 TEST_F(Report_state, ASocketFailureIsACommunicationError) {
   em_test::Fd listener = listen("execution_client.0.sock");
   ExecutionClient client;
-  em_test::accept_one(listener);  // accepted and closed: the report cannot be sent
+  em_test::accept_one(listener);  // accepted and closed, and nobody to connect to again
+  listener.reset();
   auto const result = client.ReportExecutionState(ExecutionState::kTerminating);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.Error().Value(), 3);

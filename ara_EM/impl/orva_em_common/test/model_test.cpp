@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 
 #include "ara/exec/em_errors.h"
 #include "ara/exec/em_logger.h"
@@ -138,6 +142,28 @@ TEST(Json_file_parser, ReadsOneDocument) {
               testing::ThrowsMessage<std::runtime_error>(HasSubstr("Failed to parse JSON file '" + path + "': ")));
   EXPECT_THAT([&] { Json_file_parser{dir.path() + "/none"}.parse_file(); },
               testing::ThrowsMessage<std::runtime_error>("Failed to open JSON file '" + dir.path() + "/none'."));
+}
+
+TEST(Json_file_parser, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
+  em_test::Temp_dir dir;
+  std::string const fifo = dir.path() + "/fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(fifo.c_str(), (dir.path() + "/link.json").c_str()), 0);
+  for (std::string const& path : {fifo, dir.path() + "/link.json", dir.path()}) {
+    auto parsed = std::async(std::launch::async, [&path] {
+      try {
+        Json_file_parser{path}.parse_file();
+        return std::string{"parsed"};
+      } catch (std::runtime_error const& e) {
+        return std::string{e.what()};
+      }
+    });
+    if (parsed.wait_for(std::chrono::seconds{2}) != std::future_status::ready) {
+      ADD_FAILURE() << "waits on " << path;
+      ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // lets the waiting open go on
+    }
+    EXPECT_EQ(parsed.get(), "Failed to open JSON file '" + path + "'.");
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "ara/exec/state_client.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -75,14 +78,35 @@ ORVA_FLAVOUR_NAMESPACE {
       std::deque<std::function<void()>> queue;
       std::shared_ptr<std::atomic<bool>> running;
       bool closed{false};  // the process exits: nothing more is queued
+      /// In a forked child, the tasks that the parent had queued: they belong to the
+      /// parent's connections and promises, whose locks a parent thread may have held at the
+      /// fork, so they are neither run nor destroyed.
+      std::deque<std::function<void()>> left_by_parent;
     };
 
     StateClientInternal() { static_cast<void>(shared()); }
 
-    /// Never destroyed: the worker thread and a running task may still use it at exit.
+    /// Never destroyed: the worker thread and a running task may still use it at exit. Its
+    /// lock is held across fork (it is held only for queue and flag updates, and while a
+    /// worker starts), so that a child finds the queue whole and the lock free.
     static State& shared() {
-      static auto* const state = new State;
+      static State* const state = [] {
+        auto* made = new State;
+        static_cast<void>(::pthread_atfork(hold_for_fork, release_in_parent, release_in_child));
+        return made;
+      }();
       return *state;
+    }
+
+    static void hold_for_fork() { shared().mutex.lock(); }
+    static void release_in_parent() { shared().mutex.unlock(); }
+    /// The child has no worker thread: its own first request starts one.
+    static void release_in_child() {
+      State& state = shared();
+      std::move(state.queue.begin(), state.queue.end(), std::back_inserter(state.left_by_parent));
+      state.queue.clear();  // only emptied tasks: nothing of the parent's is destroyed
+      state.running.reset();
+      state.mutex.unlock();
     }
 
     /// Runs the tasks one at a time in posting order; whether it goes on is decided under

@@ -3,13 +3,15 @@
 // sockets in one directory, keeps the function groups of a JSON file, answers the requests
 // that await an answer and sends the function-group and process state notifications. It
 // starts no processes. A client that does not read is dropped once 1 MiB waits for it, so
-// the manager never blocks on one. run() serves until stop(), which any thread may call; what has
-// arrived by then is still served.
+// the manager never blocks on one. Out of descriptors, it stops accepting for 100 ms at a
+// time instead of spinning. run() serves until stop(), which any thread may call; what has
+// arrived by then is still served, in a few rounds at most, however busy the clients.
 //
 // The JSON file: {"function_groups": [{"name": "MachineFG", "states": ["Off", "On"],
 // "initial": "Off"}]}; "initial" defaults to the first state.
 
 #include <poll.h>
+#include <sys/types.h>
 
 #include <map>
 #include <memory>
@@ -23,7 +25,9 @@ namespace orva::platform {
 
 class Exec_manager {
  public:
-  /// Binds the sockets; throws std::runtime_error (or std::system_error) when it cannot.
+  /// Binds the sockets; throws std::runtime_error (or std::system_error) when it cannot,
+  /// also when a name is taken by a live manager or by anything but a socket. The
+  /// destructor removes the socket files that are still its own.
   Exec_manager(std::string socket_dir, std::vector<ara::exec::FunctionGroup> groups);
   ~Exec_manager();
   Exec_manager(Exec_manager const&) = delete;
@@ -40,13 +44,22 @@ class Exec_manager {
   struct Listener {
     tovo::core::detail::Unique_fd fd;
     std::string path;
+    dev_t device;  // the socket file's identity, so that only our own is removed
+    ino_t inode;
   };
+
+  /// A listening socket at `path`, open to everyone who may enter the folder. What stands at
+  /// the name is replaced only when it is a socket that nobody listens on.
+  Listener listen_at(std::string const& path) const;
 
   /// What one round of run() polls.
   std::vector<pollfd> poll_set() const;
   /// Accepts, reads and writes what `fds` found ready, then closes the dropped clients.
-  void serve(std::vector<pollfd> const& fds);
-  void accept_client(std::size_t kind);
+  /// False when a connection could not be taken for want of descriptors or memory.
+  bool serve(std::vector<pollfd> const& fds);
+  /// False when the process is out of descriptors or memory: the listeners then wait a
+  /// while instead of being asked again at once.
+  bool accept_client(std::size_t kind);
   /// False when the client is to be dropped.
   bool read_client(Client& client);
   bool flush_client(Client& client);

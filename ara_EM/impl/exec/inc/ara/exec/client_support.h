@@ -10,10 +10,11 @@ namespace ara::exec {
 /// (once, also when first called from several threads) and owned by the logging library.
 ara::log::Logger& get_client_logger();
 
-/// When only the deprecated "SOCKET_DIR" is set, "TALV_ORVA_EM_SOCKET_DIR" gets its value
-/// for the whole process, and the first check writes a warning. The copy is made while the
-/// library loads, before any thread runs; a "SOCKET_DIR" that the application sets later is
-/// copied by the first check, and only then. Safe from any thread.
+/// When only the deprecated "SOCKET_DIR" is set at the first check of the process, the
+/// check writes a warning and every later connection of the library's clients takes the
+/// socket directory from "SOCKET_DIR" (while "TALV_ORVA_EM_SOCKET_DIR" stays unset). The
+/// environment itself is left as it was: setting it beside another thread's getenv is
+/// undefined. Safe from any thread.
 void old_socket_dir_var_check();
 
 }  // namespace ara::exec

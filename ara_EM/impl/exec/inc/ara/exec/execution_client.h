@@ -2,14 +2,18 @@
 /// ara::exec::ExecutionClient: tells the execution manager that this process exists and in
 /// which execution state it is. The constructor connects to "execution_client.0.sock" and
 /// introduces the process by the name in "TALV_ORVA_EM_PROCESS_NAME" (or the deprecated
-/// "APP_INSTANCE_ID"); it throws when that fails, and never leaks the socket. Connecting
+/// "APP_INSTANCE_ID"); it throws when that fails, and never leaks the socket. A name with
+/// white space between other characters throws Execution_manager_config_error: the
+/// manager would register it under its first word. Connecting
 /// waits at most 10 s for a manager that does not take the connection (then
 /// std::system_error, EAGAIN).
 ///
 /// A report takes only the answer that came after it was sent: what waited before is
 /// dropped. A report whose answer cannot be paired with it any more (a time-out, a cut
 /// send, a reply that answers nothing) ends the connection; the next report connects again
-/// and says hello first, as a new connection must. Reports on one object run one at a time,
+/// and says hello first, as a new connection must. A report that finds the connection
+/// closed by the manager before it took the report (a restart) connects again, says hello
+/// and sends the report once more itself. Reports on one object run one at a time,
 /// whichever thread makes them; separate objects are independent.
 
 #include <cstdint>

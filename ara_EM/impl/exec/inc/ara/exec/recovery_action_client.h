@@ -4,7 +4,9 @@
 /// the exchange's exceptions (exchange.h). Calls on one object run one at a time, whichever
 /// thread makes them, and each takes only the answer that came after its request. A call
 /// whose answer cannot be paired with it any more (a time-out, a cut request, a reply that
-/// answers nothing asked) ends the connection, and the next call connects again.
+/// answers nothing asked) ends the connection, and the next call connects again. A call
+/// that finds the connection closed by the manager before it took the request (a restart)
+/// connects again and sends the request once more itself.
 
 #include <cstdint>
 #include <memory>

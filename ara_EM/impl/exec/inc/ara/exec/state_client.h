@@ -9,11 +9,18 @@
 /// request on the same connection is done. A request that outlives its client still finds
 /// the connection, which closes with its last user. A failed connection (also one that the
 /// manager does not take within 10 s) is logged once and then answered by every request
-/// with its error.
+/// with its error. A continuation of a returned Future runs on that worker, so one that
+/// waits on the Future of another StateClient request deadlocks the worker for good: post
+/// from a continuation, never wait in one. A child forked while requests run starts with
+/// none of the parent's queued requests (it neither runs nor destroys them) and may exit at
+/// any moment; the parent's client objects stay the parent's, and a child uses clients of
+/// its own.
 ///
 /// Both: each request takes only the answer that came after it was sent. A request whose
 /// answer cannot be paired with it any more (a time-out, a cut request, a reply that answers
-/// nothing asked) ends the connection, and the next request connects again.
+/// nothing asked) ends the connection, and the next request connects again. A request that
+/// finds the connection closed by the manager before it took the request (a restart)
+/// connects again and is sent once more on the new connection.
 /// A name that holds white space between other characters would be read by the manager as
 /// other fields: such a request sends nothing and fails with kInvalidArguments.
 ///

@@ -4,6 +4,8 @@
 /// the operations of such a client then fail, log and return false. Calls on one object run
 /// one at a time and take only the answer that came after their request; one whose answer
 /// cannot be paired with it any more ends the connection, and the next call connects again.
+/// A call that finds the connection closed before the manager took it (a restart) connects
+/// again and sends once more itself.
 
 #include <cstdint>
 #include <memory>

@@ -14,7 +14,8 @@ class Json_file_parser {
   void set_path(std::string path) { m_path = std::move(path); }
 
   /// The whole file as one document; trailing text is an error. Throws std::runtime_error
-  /// "Failed to open JSON file '<path>'." or "Failed to parse JSON file '<path>': <reason>".
+  /// "Failed to open JSON file '<path>'." (also for anything but a regular file, such as a
+  /// FIFO or a directory, which it never waits on) or "Failed to parse JSON file '<path>': <reason>".
   nlohmann::json parse_file() const;
 
  private:

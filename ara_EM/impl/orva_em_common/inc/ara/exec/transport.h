@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ara/exec/io/io_wrapper_interface.h"
@@ -36,6 +37,10 @@ std::string construct_full_filename(std::string const& default_dir, std::string 
 int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io);
 /// As above, waiting at most `timeout_ms` (at least 1) for the manager to take the connection.
 int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io, int timeout_ms);
+
+/// As above in the directory that `dir_variable` names (by default get_em_socket_path()).
+int connect_client_socket_in(char const* dir_variable, std::string const& socket_name,
+                             std::unique_ptr<io::Io_wrapper_interface> io);
 
 /// How long connect_client_socket waits for the manager to take a connection.
 constexpr int kConnectTimeoutMs = 10000;
@@ -67,6 +72,10 @@ struct Connection_state {
   bool dropping{false};  // the cut message is too long: the rest of it is dropped
   bool ended_without_nul{false};
   bool lost{false};
+  /// Set with `lost` when the manager had closed the connection before it could take the
+  /// last request whole: the send failed with EPIPE, or the read after it with ECONNRESET
+  /// before any byte of an answer. Sending the request again on a new connection is safe.
+  bool undelivered{false};
 };
 
 /// The complete messages of one read of at most 4096 bytes. A message that a full read cuts
@@ -95,11 +104,16 @@ Read_result read_available(int fd, io::Io_wrapper_interface& io, Connection_stat
 /// end it. A time-out with nothing whole throws Execution_manager_timeout_error "Timed out
 /// when waiting for EM response". Every failure after the request began to go out (a cut
 /// send, a time-out, a failed read, a closed peer) sets `state.lost`: a late reply could not
-/// be told from the next request's. A connection already lost throws
-/// Execution_manager_internal_error and sends nothing.
+/// be told from the next request's; a request that the manager never took whole also sets
+/// `state.undelivered`. A connection already lost throws Execution_manager_internal_error
+/// and sends nothing.
 Read_result exchange_messages(int fd, std::string const& request, int timeout_ms,
                               std::unique_ptr<io::Io_wrapper_interface> send_io,
                               std::unique_ptr<io::Io_wrapper_interface> read_io, Connection_state& state);
+
+/// Whether a failed send met a peer that had closed the connection (EPIPE, ECONNRESET):
+/// then none of the message went out.
+bool refused_by_closed_peer(std::system_error const& e) noexcept;
 
 /// Shuts down `fd` for both directions when `state` is lost, so that a socket that its
 /// owner cannot reconnect fails every later request instead of taking a late reply.

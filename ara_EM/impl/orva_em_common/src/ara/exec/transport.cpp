@@ -1,6 +1,7 @@
 #include "ara/exec/transport.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,14 @@ namespace ara::exec {
 std::mutex m_mux;
 
 namespace {
+
+// m_mux is held across fork, so that a child finds the kept states whole and the lock free:
+// a child that only exits still closes its clients' sockets, which takes the lock. It is
+// held only for a few map operations, so a fork waits no longer.
+void hold_for_fork() { m_mux.lock(); }
+void release_after_fork() { m_mux.unlock(); }
+[[maybe_unused]] bool const held_across_fork =
+    ::pthread_atfork(hold_for_fork, release_after_fork, release_after_fork) == 0;
 
 constexpr std::size_t kReadBufferSize = 4096;
 constexpr std::size_t kMaxPendingMessage = std::size_t{1} << 20U;
@@ -100,6 +109,8 @@ int remaining_ms(int timeout_ms, std::chrono::steady_clock::time_point deadline)
 }
 
 Read_result read_block(int fd, io::Io_wrapper_interface& io, Connection_state& state, bool dropped = false);
+int connect_in(char const* dir_variable, std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io,
+               int timeout_ms);
 
 /// Whether bytes wait on `fd` now, unread; the end of the stream is none. One cheap call:
 /// it runs before every request.
@@ -254,11 +265,23 @@ int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io
 
 int connect_client_socket(std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io,
                           int timeout_ms) {
+  return connect_in("TALV_ORVA_EM_SOCKET_DIR", socket_name, std::move(io), timeout_ms);
+}
+
+int connect_client_socket_in(char const* dir_variable, std::string const& socket_name,
+                             std::unique_ptr<io::Io_wrapper_interface> io) {
+  return connect_in(dir_variable, socket_name, std::move(io), kConnectTimeoutMs);
+}
+
+namespace {
+int connect_in(char const* dir_variable, std::string const& socket_name, std::unique_ptr<io::Io_wrapper_interface> io,
+               int timeout_ms) {
   if (!io) io = std::make_unique<io::Io_wrapper>();
-  std::string const path = construct_full_filename(get_em_socket_path(), socket_name, "TALV_ORVA_EM_SOCKET_DIR");
+  std::string const path = construct_full_filename(get_em_socket_path(), socket_name, dir_variable);
   return detail::connect_nonblocking_socket<File_cleanup, Execution_manager_config_error>(path, Wrapped_calls{*io},
                                                                                           timeout_ms);
 }
+}  // namespace
 
 std::int64_t send_message(int fd, std::string const& message, std::unique_ptr<io::Io_wrapper_interface> io) {
   if (io) return send_with(fd, message, *io);
@@ -322,12 +345,18 @@ Read_result read_available(int fd, io::Io_wrapper_interface& io, Connection_stat
 Read_result exchange_messages(int fd, std::string const& request, int timeout_ms,
                               std::unique_ptr<io::Io_wrapper_interface> send_io,
                               std::unique_ptr<io::Io_wrapper_interface> read_io, Connection_state& state) {
+  state.undelivered = false;
   if (state.lost) throw Execution_manager_internal_error{"exchange: the connection to the execution manager is lost"};
   io::Io_wrapper default_io;
   drop_waiting_input(fd, default_io, state);
   io::Io_wrapper_interface& reader = read_io ? *read_io : default_io;
   try {
-    send_with(fd, request, send_io ? *send_io : default_io);
+    try {
+      send_with(fd, request, send_io ? *send_io : default_io);
+    } catch (std::system_error const& e) {
+      state.undelivered = refused_by_closed_peer(e);  // nothing of it went out
+      throw;
+    }
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{std::max(timeout_ms, 0)};
     Read_result replies;
     while (true) {
@@ -338,7 +367,15 @@ Read_result exchange_messages(int fd, std::string const& request, int timeout_ms
         state.lost = true;  // the end of a later message is still to come
         return replies;
       }
-      Read_result read = read_block(fd, reader, state);
+      Read_result read;
+      try {
+        read = read_block(fd, reader, state);
+      } catch (std::system_error const& e) {
+        // A Unix socket resets only when the peer closed with some of what it was sent
+        // unread: the end of this request, since nothing was sent after it.
+        state.undelivered = e.code().value() == ECONNRESET && replies.messages.empty() && !state.incomplete;
+        throw;
+      }
       std::move(read.messages.begin(), read.messages.end(), std::back_inserter(replies.messages));
       replies.closed = read.closed;
       replies.incomplete = read.incomplete;
@@ -351,6 +388,10 @@ Read_result exchange_messages(int fd, std::string const& request, int timeout_ms
     state.lost = true;
     throw;
   }
+}
+
+bool refused_by_closed_peer(std::system_error const& e) noexcept {
+  return e.code().category() == std::system_category() && (e.code().value() == EPIPE || e.code().value() == ECONNRESET);
 }
 
 void shut_down_if_lost(int fd, Connection_state const& state) noexcept {
