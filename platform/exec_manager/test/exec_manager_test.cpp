@@ -118,8 +118,9 @@ TEST(Exec_manager_stand_in, LetsEveryoneWhoMayEnterTheFolderConnect) {
       ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
       pid_t const child = ::fork();
       if (child == 0) {
-        bool const other = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        ::_exit(other && connects(dir.path() + "/state_client.0.sock") ? 0 : 1);
+        // From inside the folder, so that its own mode decides and not the modes above it.
+        bool const other = ::chdir(dir.path().c_str()) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(other && connects("state_client.0.sock") ? 0 : 1);
       }
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);

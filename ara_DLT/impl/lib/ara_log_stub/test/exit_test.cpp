@@ -98,7 +98,7 @@ TEST(DoublesAsProcesses, PrintEachLongPieceWholeFromManyThreads) {
   for (char const* probe : {STUB_19_03_PROBE, STUB_20_11_PROBE, MOCK_PROBE}) {
     for (char const* how : {"signals", "nonblocking"}) {
       std::string const what = std::string{probe} + " long-pieces " + how;
-      auto const r = run(what + " " + std::to_string(kPieces));
+      auto const r = run(probe, std::string{"long-pieces "} + how + " " + std::to_string(kPieces));
       ASSERT_EQ(r.status, 0) << what << r.output.substr(0, 2000);
       std::size_t found = 0;
       for (auto at = r.output.find(whole); at != std::string::npos; at = r.output.find(whole, at + 1))
@@ -113,7 +113,7 @@ TEST(DoublesAsProcesses, PrintEachLongPieceWholeFromManyThreads) {
 // doubles print: the time stamp, the thread and the numbers read as std::cout prints them.
 TEST(DoublesAsProcesses, PrintNumbersAsStdCoutDoesUnderAGlobalLocale) {
   for (char const* probe : {STUB_19_03_PROBE, STUB_20_11_PROBE}) {
-    auto const r = run(std::string{probe} + " locale");
+    auto const r = run(probe, "locale");
     ASSERT_EQ(r.status, 0) << probe << r.output;
     EXPECT_TRUE(std::regex_search(r.output, std::regex{"cout: 1234567 21\\.5\n[0-9]+ T0 \\[\x1b\\[34mInfo\x1b\\[0m\\]  "
                                                        "1234567 21\\.5\n"}))
