@@ -50,6 +50,19 @@ TEST(StaticTmpDir, ChildThatExitsBeforeAnyFile) {
   EXPECT_TRUE(file_exists(later.get_path()));
 }
 
+// A directory that several tests share, made once and deleted at exit: by this process,
+// not by the child of a death test, which ends in exit too.
+std::string const& shared_directory() {
+  static Auto_deleter const directory = create_tmp_dir();
+  return directory.get_path();
+}
+
+TEST(StaticTmpDir, ChildThatExitsBesideASharedDirectory) {
+  std::cout << "directory: " << shared_directory() << std::endl;
+  EXPECT_EXIT(std::exit(0), testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(file_exists(shared_directory()));
+}
+
 TEST_F(Fixture_with_a_file, ChildThatDies) {
   EXPECT_EXIT(::_exit(3), testing::ExitedWithCode(3), "");
   EXPECT_DEATH(std::abort(), "");
