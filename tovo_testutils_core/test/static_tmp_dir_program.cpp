@@ -14,6 +14,7 @@
 
 #include "tovo/testutils/auto_deleter.h"
 #include "tovo/testutils/file_utils.h"
+#include "tovo/testutils/tmp_mode_change.h"
 
 namespace {
 
@@ -59,8 +60,10 @@ std::string const& shared_directory() {
 
 TEST(StaticTmpDir, ChildThatExitsBesideASharedDirectory) {
   std::cout << "directory: " << shared_directory() << std::endl;
+  static Tmp_read_only const read_only(shared_directory());  // undone at exit, before it goes
   EXPECT_EXIT(std::exit(0), testing::ExitedWithCode(0), "");
   EXPECT_TRUE(file_exists(shared_directory()));
+  EXPECT_EQ(get_mode(shared_directory()) & 07777, 0500u);
 }
 
 TEST_F(Fixture_with_a_file, ChildThatDies) {
