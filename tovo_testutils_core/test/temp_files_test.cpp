@@ -190,10 +190,11 @@ TEST(TempFiles, ModeIsRestoredWithoutMemory) {
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
+  unsigned int const mode = get_mode(file) & 07777;
+  std::remove(file.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(get_mode(file) & 07777, 0644u);
-  std::remove(file.c_str());
+  EXPECT_EQ(mode, 0644u);
 }
 
 TEST(TempFiles, FileFunctionsOnPresentAndMissingPaths) {
