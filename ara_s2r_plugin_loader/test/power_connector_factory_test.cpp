@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -8,6 +10,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "orva_test/temp_dir.h"
 #include "tovo/s2r/power_connector_factory.h"
@@ -100,6 +104,40 @@ TEST(PowerConnectorFactory, LoadsOnlyARegularFile) {
   auto const through_a_link = create("", link);
   ASSERT_TRUE(through_a_link.HasValue());
   EXPECT_EQ(through_a_link.Value()->get_version(), 42);
+}
+
+namespace {
+// The descriptors in use, by number, found without opening one.
+std::vector<int> open_descriptors() {
+  std::vector<int> found;
+  for (int fd = 0; fd < 4096; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) found.push_back(fd);
+  }
+  return found;
+}
+}  // namespace
+
+// A loaded plug-in keeps one descriptor, which no program it starts inherits, however often
+// its path is asked for; a path that failed keeps none.
+TEST(PowerConnectorFactory, KeepsOneDescriptorForEachLoadedPathOnly) {
+  orva_test::Temp_dir const directory{"orva_s2r"};
+  std::string const plugin = directory.file("plugin.so");
+  std::filesystem::copy_file(TEST_PLUGIN, plugin);
+  std::string const text = directory.write("text.so", "not a library");
+  std::vector<int> const before = open_descriptors();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_TRUE(create("", plugin).HasValue());
+    EXPECT_EQ(create("", text).Error().Value(), 1);
+    EXPECT_EQ(create("", directory.path()).Error().Value(), 1);
+  }
+  std::vector<int> kept;
+  std::vector<int> const after = open_descriptors();
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(kept));
+  ASSERT_EQ(kept.size(), 1u);
+  int const fd = kept[0];
+  EXPECT_GT(fd, STDERR_FILENO);
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)), plugin);
+  EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
 }
 
 // Started with standard input and output closed, the process keeps the plug-in's

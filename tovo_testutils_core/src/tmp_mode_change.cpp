@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -25,8 +27,15 @@ void chmod_(std::string const& path, unsigned int mode) {
 
 namespace {
 // The file that a descriptor holds, by a name that no link swapped in at the path can
-// redirect.
-std::string held_file(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// redirect. Built in place: restoring a mode takes no memory, so it cannot fail for want
+// of it.
+struct Held_file {
+  std::array<char, 32> name{};
+  explicit Held_file(int fd) noexcept { std::snprintf(name.data(), name.size(), "/proc/self/fd/%d", fd); }
+  char const* c_str() const noexcept { return name.data(); }
+};
+
+Held_file held_file(int fd) noexcept { return Held_file(fd); }
 }  // namespace
 
 // The file is held from the start, so that the mode is restored on the file that was

@@ -14,6 +14,7 @@
 
 #include "tovo/testutils/auto_deleter.h"
 #include "tovo/testutils/file_utils.h"
+#include "tovo/testutils/tmp_mode_change.h"
 
 namespace {
 
@@ -48,6 +49,21 @@ TEST(StaticTmpDir, ChildThatExitsBeforeAnyFile) {
   EXPECT_EXIT(std::exit(0), testing::ExitedWithCode(0), "");
   Auto_deleter const later = create_tmp_file_in_tmp_dir("later");
   EXPECT_TRUE(file_exists(later.get_path()));
+}
+
+// A directory that several tests share, made once and deleted at exit: by this process,
+// not by the child of a death test, which ends in exit too.
+std::string const& shared_directory() {
+  static Auto_deleter const directory = create_tmp_dir();
+  return directory.get_path();
+}
+
+TEST(StaticTmpDir, ChildThatExitsBesideASharedDirectory) {
+  std::cout << "directory: " << shared_directory() << std::endl;
+  static Tmp_read_only const read_only(shared_directory());  // undone at exit, before it goes
+  EXPECT_EXIT(std::exit(0), testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(file_exists(shared_directory()));
+  EXPECT_EQ(get_mode(shared_directory()) & 07777, 0500u);
 }
 
 TEST_F(Fixture_with_a_file, ChildThatDies) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -146,6 +148,54 @@ TEST(TempFiles, ModeIsRestoredOnTheFileThatWasChanged) {
   EXPECT_EQ(get_mode(moved) & 07777, 0644u);
   for (std::string const& path : {file, moved, other})
     std::remove(path.c_str());
+}
+
+// Undoing a mode change takes no memory: with none left, the destructor still restores the
+// mode instead of ending the process.
+TEST(TempFiles, ModeIsRestoredWithoutMemory) {
+#if defined(ORVA_SANITIZER)
+  GTEST_SKIP() << "the sanitizers' shadow memory takes the address space";
+#endif
+  if (!std::string{ORVA_TEST_EMULATOR}.empty()) GTEST_SKIP() << "the emulator maps memory of its own";
+  Auto_deleter dir = create_tmp_dir();
+  std::string const file = dir.get_path() + "/f";
+  write_file(file, "x");
+  chmod_(file, 0644);
+  pid_t const child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0; i < 12; ++i)  // a descriptor number of two digits, too long to be kept inline
+      ::dup(STDERR_FILENO);
+    auto change = std::make_unique<Tmp_read_only>(file);
+    std::vector<void*> taken;
+    taken.reserve(1U << 22U);
+    rlimit current{};
+    ::getrlimit(RLIMIT_AS, &current);
+    std::ifstream status{"/proc/self/status"};
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmSize:", 0) != 0) continue;
+      rlim_t const bytes = static_cast<rlim_t>(std::stoul(line.substr(7))) * 1024;
+      rlimit const tight{bytes, current.rlim_max};
+      if (::setrlimit(RLIMIT_AS, &tight) != 0) std::_Exit(3);
+    }
+    for (std::size_t size = 4096; size >= 8 && taken.size() < taken.capacity(); size /= 2) {
+      while (taken.size() < taken.capacity()) {  // every free block of this size and above
+        void* const block = std::malloc(size);
+        if (block == nullptr) break;
+        taken.push_back(block);
+      }
+    }
+    if (taken.size() == taken.capacity()) std::_Exit(4);
+    change.reset();
+    std::_Exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  unsigned int const mode = get_mode(file) & 07777;
+  std::remove(file.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(mode, 0644u);
 }
 
 TEST(TempFiles, FileFunctionsOnPresentAndMissingPaths) {

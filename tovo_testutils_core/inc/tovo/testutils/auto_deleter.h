@@ -56,8 +56,9 @@ Auto_deleter make_user_defined_tmp_dir(std::string const& path);
 /// The child of a death test shares the directory that its parent made before it, and
 /// never deletes it. A child that needs the directory first (a death test of the
 /// threadsafe style runs the program again, fixture and all) gets a directory of its own,
-/// /tmp/ara_per_test.<run>.XXXXXX, which the run's first process deletes with all it holds
-/// when googletest's run ends and at exit: a child ends without cleaning up.
+/// /tmp/ara_per_test.<run>.XXXXXX (<run>: the pid and start time of the run's first
+/// process, its parent), which the run's first process deletes with all it holds when
+/// googletest's run ends and at exit: a child ends without cleaning up.
 std::string get_static_tmp_dir();
 /// get_static_tmp_dir() + "/" + name; creates nothing.
 std::string add_tmp_dir(std::string const& name);
