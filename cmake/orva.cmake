@@ -36,6 +36,12 @@ function(_orva_check_install_path path when)
   endif()
 endfunction()
 _orva_check_install_path("${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}" "CMAKE_INSTALL_PREFIX and CMAKE_INSTALL_LIBDIR")
+# Nor may the build folder hold a comma: the linker options that name files in it (the run
+# path of the programs built in it, the libraries' version scripts) split at each one too.
+if(CMAKE_BINARY_DIR MATCHES ",")
+  message(FATAL_ERROR "Orva cannot be built in '${CMAKE_BINARY_DIR}': a comma in the path would split the "
+                      "linker options that name files in it. Choose a build folder without one.")
+endif()
 install(CODE "set(_orva_libdir [==[${CMAKE_INSTALL_LIBDIR}]==])" ALL_COMPONENTS)
 install(CODE [[
   if("${CMAKE_INSTALL_PREFIX}/${_orva_libdir}" MATCHES "[],[]")
