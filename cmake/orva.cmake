@@ -36,6 +36,12 @@ function(_orva_check_install_path path when)
   endif()
 endfunction()
 _orva_check_install_path("${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}" "CMAKE_INSTALL_PREFIX and CMAKE_INSTALL_LIBDIR")
+# Nor may the build folder hold a comma: the linker options that name files in it (the run
+# path of the programs built in it, the libraries' version scripts) split at each one too.
+if(CMAKE_BINARY_DIR MATCHES ",")
+  message(FATAL_ERROR "Orva cannot be built in '${CMAKE_BINARY_DIR}': a comma in the path would split the "
+                      "linker options that name files in it. Choose a build folder without one.")
+endif()
 install(CODE "set(_orva_libdir [==[${CMAKE_INSTALL_LIBDIR}]==])" ALL_COMPONENTS)
 install(CODE [[
   if("${CMAKE_INSTALL_PREFIX}/${_orva_libdir}" MATCHES "[],[]")
@@ -45,21 +51,26 @@ install(CODE [[
 
 # The folders that a .pc file names. Relative install folders are reached back from the .pc
 # file's own folder, however deep the library folder is (lib/x86_64-linux-gnu), so that the
-# installed tree may move; an absolute one stays as it is.
+# installed tree may move; an absolute one stays as it is. The folders are written from
+# ${pcfiledir} itself, not from ${prefix}: pkg-config's --define-prefix puts the prefix two
+# levels above that folder, which is wrong for a library folder two levels deep.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(ORVA_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(_orva_pc_base "\${prefix}")
 else()
   file(RELATIVE_PATH _orva_back "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
   string(REGEX REPLACE "/$" "" _orva_back "${_orva_back}")
   set(ORVA_PC_PREFIX "\${pcfiledir}/${_orva_back}")
+  set(_orva_pc_base "${ORVA_PC_PREFIX}")
 endif()
 foreach(_orva_dir LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${_orva_dir}}")
     set(ORVA_PC_${_orva_dir} "${CMAKE_INSTALL_${_orva_dir}}")
   else()
-    set(ORVA_PC_${_orva_dir} "\${prefix}/${CMAKE_INSTALL_${_orva_dir}}")
+    set(ORVA_PC_${_orva_dir} "${_orva_pc_base}/${CMAKE_INSTALL_${_orva_dir}}")
   endif()
 endforeach()
+unset(_orva_pc_base)
 
 # The run's own temporary folder, which every test gets as TMPDIR; the suite fails when a
 # test leaves anything in it (tmpdir.TestsLeaveNothingBehind). Each CTest run has its own,

@@ -64,11 +64,13 @@ if [[ ! $lock_wait =~ ^[0-9]+$ ]]; then
   exit 2
 fi
 deadline=$((SECONDS + 10#$lock_wait))
+# The messages read here are sudo's and apt's own, untranslated: LC_ALL=C, whatever the
+# user's language.
 apt() {
   local said="" errors left
   errors=$(mktemp)
   while left=$((deadline > SECONDS ? deadline - SECONDS : 0)) &&
-    ! "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>"$errors" </dev/null; do
+    ! LC_ALL=C "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>"$errors" </dev/null; do
     if [[ ${#as_root[@]} -gt 1 ]] && grep -q 'not allowed to set the following environment variables' "$errors"; then
       as_root=(sudo)
       continue

@@ -28,13 +28,23 @@ format=${format//'${Status}'/"$want ok $status"}
 format=${format//'${db:Status-Want}'/$want}
 printf '%s' "${format//'${db:Status-Status}'/$status}"
 SH
+# The language of the messages, as gettext chooses it: LC_ALL, LC_MESSAGES, then LANG.
+cat >"$tools/german" <<'SH'
+#!/bin/bash
+language=${LC_ALL:-${LC_MESSAGES:-${LANG:-C}}}
+[[ $language == de* ]]
+SH
 cat >"$tools/apt-get" <<'SH'
 #!/bin/bash
 # Logs each call; refuses with apt's lock message while FAKE_LOCK_FILE holds a positive count.
 echo "apt-get $*" >>"$FAKE_LOG"
 if [[ -f $FAKE_LOCK_FILE ]] && (( $(<"$FAKE_LOCK_FILE") > 0 )); then
   echo $(( $(<"$FAKE_LOCK_FILE") - 1 )) >"$FAKE_LOCK_FILE"
-  echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
+  if german; then
+    echo "E: Sperre /var/lib/dpkg/lock-frontend konnte nicht bezogen werden. Sie wird von Prozess 4242 (apt-get) gehalten." >&2
+  else
+    echo "E: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)" >&2
+  fi
   exit 100
 fi
 exit 0
@@ -48,7 +58,11 @@ cat >"$tools/sudo" <<'SH'
 # With FAKE_NO_SETENV, a sudo that may run apt-get and set no variable.
 echo "sudo $*" >>"$FAKE_LOG"
 if [[ -n ${FAKE_NO_SETENV:-} && $1 == *=* ]]; then
-  echo "sudo: sorry, you are not allowed to set the following environment variables: ${1%%=*}" >&2
+  if german; then
+    echo "sudo: Entschuldigung, Sie dürfen die folgenden Umgebungsvariablen nicht setzen: ${1%%=*}" >&2
+  else
+    echo "sudo: sorry, you are not allowed to set the following environment variables: ${1%%=*}" >&2
+  fi
   exit 1
 fi
 while [[ $1 == *=* ]]; do export "$1"; shift; done
@@ -68,7 +82,7 @@ run() {
   [[ $variant == no-apt ]] && rm -f "$path/apt-get"
   : >"$work/log"
   echo "$locks" >"$work/locks"
-  PATH=$path FAKE_UID=$uid FAKE_INSTALLED=$installed FAKE_HELD=${HELD:-} FAKE_NO_SETENV=${NO_SETENV:-} FAKE_LOG=$work/log FAKE_LOCK_FILE=$work/locks \
+  LC_ALL=${LC_OF_RUN:-} LANG=${LANG_OF_RUN:-C} PATH=$path FAKE_UID=$uid FAKE_INSTALLED=$installed FAKE_HELD=${HELD:-} FAKE_NO_SETENV=${NO_SETENV:-} FAKE_LOG=$work/log FAKE_LOCK_FILE=$work/locks \
     ORVA_APT_LOCK_WAIT=${LOCK_WAIT:-30} "$bash_path" "$deps" "$@" >"$work/out" 2>"$work/err"
   status=$?
 }
@@ -117,6 +131,14 @@ check "a sudo that may set no variable runs apt-get plainly" \
   eval 'test "$status" -eq 0 && has log "sudo apt-get -o DPkg::Lock::Timeout=" &&
         grep -q "^apt-get .*install -y -qq --no-install-recommends dlt-tools" "$work/log" &&
         ! has err "not allowed"'
+
+# A user whose language is German: sudo and apt speak it, but deps.sh reads their words.
+LANG_OF_RUN=de_DE.UTF-8 NO_SETENV=1 run 1000 "" 0 - demo
+check "a German sudo that may set no variable runs apt-get plainly" \
+  eval 'test "$status" -eq 0 && has log "sudo apt-get -o DPkg::Lock::Timeout=" && has log "install -y -qq"'
+LANG_OF_RUN=de_DE.UTF-8 run 0 "" 2 - demo
+check "a German apt's held lock is waited for" \
+  eval 'test "$status" -eq 0 && has err "another apt run holds the lock" && has log "install -y -qq"'
 
 run 1000 "libasio-dev" 0 no-sudo test
 check "a user without sudo is told what to run as root, and nothing is tried" \

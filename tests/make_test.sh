@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Makefile and the configuration against what a user may have: an install prefix with
 # blanks, handed on whole; a machine without a package that the tests need, where the
-# configuration stops and names it; and a prefix that the installed files cannot name.
+# configuration stops and names it; and a prefix that the installed files cannot name, or a
+# build folder that the linker options cannot.
 # Usage: make_test.sh SOURCE_DIR
 set -uo pipefail
 tree=$1
@@ -48,6 +49,13 @@ for name in "q-com,ma" "q-br[x]"; do
   fi
   rm -rf "$work/refused"
 done
+
+# So is a build folder with a comma, which would split the linker options that name its files.
+if cmake -S "$tree" -B "$work/build,folder" -G Ninja -DORVA_TESTS=OFF >"$work/refused.log" 2>&1; then
+  fail "the configuration took the build folder 'build,folder'"
+elif ! tr -s ' \n' ' ' <"$work/refused.log" | grep -q "a comma in the path would split the linker options"; then
+  fail "the configuration refused the build folder 'build,folder' without saying why: $(<"$work/refused.log")"
+fi
 
 [[ $failed -eq 0 ]] && echo "make test: passed"
 exit $failed

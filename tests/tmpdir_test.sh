@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tmpdir.sh as CTest uses it: each run (here, each parent process) has its own folder, which
-# another run's setup and check leave alone; the repeats of a run share it and its last
-# check removes it; and the check fails, naming them, on what a failed test may leave behind,
+# another run's setup and check leave alone while the run lives, and remove once it has
+# ended without its check; the repeats of a run share it and its last check removes it;
+# and the check fails, naming them, on what a failed test may leave behind,
 # folders that their owner may not read or write among them (those cases bind an ordinary
 # user only: root skips them).
 # Usage: tmpdir_test.sh TMPDIR_SCRIPT
@@ -36,6 +37,23 @@ read -r other_had other_dir < <(bash "$work/other" "$script" "$base")
 [[ -e "$dir/in use" ]] || fail "the other run emptied this run's folder"
 [[ ! -e ${other_dir:-/nonexistent} ]] || fail "the other run's check left its folder"
 rm "$dir/in use"
+
+# A run killed in the middle leaves its folder; the next run's setup removes it, and leaves
+# alone the folders of live runs and of runs that it cannot know to be over (a pid of
+# another PID namespace). A process that has ended stands for the killed run.
+ended_dir=$(bash -c '"$1" setup "$2" && touch "$("$1" path "$2" $$)/left" && "$1" path "$2" $$' _ "$script" "$base")
+foreign="$base-0badf00d"
+mkdir "$foreign" && echo "1 1 1 pid:[1]" >"$foreign.passes"
+"$script" setup "$base" || fail "setup beside an ended run"
+touch "$dir/in use"
+read -r _ other_dir < <(bash "$work/other" "$script" "$base")
+[[ -n ${ended_dir:-} && ! -e $ended_dir && ! -e $ended_dir.passes ]] ||
+  fail "the folder of a run that ended without its check was left: '$ended_dir'"
+[[ -e "$dir/in use" ]] || fail "another run's setup emptied the folder of a live run"
+[[ -d $foreign && -f $foreign.passes ]] || fail "a run of another PID namespace lost its folder"
+[[ ! -e ${other_dir:-/nonexistent} ]] || fail "the other run's check left its folder"
+rm -rf "$dir/in use" "$foreign" "$foreign.passes"
+"$script" check "$base" >/dev/null || fail "check after the other runs"
 
 # --repeat until-fail:3 runs the setup three times, then the tests, then the check three times.
 { "$script" setup "$base" && "$script" setup "$base"; } || fail "repeated setup"

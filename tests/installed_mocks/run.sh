@@ -18,6 +18,8 @@ for library in libtovo_osal_stub libtovo_testutils; do
 done
 "$tmp/build/stub_consumer"
 "$tmp/build/interposer_consumer"
+"$tmp/build/plugin_consumer_19_03_stub_first"
+"$tmp/build/plugin_consumer_19_03_loader_first"
 
 # Through pkg-config, as a user's own build links: the double named before or after a
 # library of ours that needs the library it replaces, with and without --as-needed.
@@ -87,4 +89,13 @@ both_ways "$pc/pc_ready_consumer.o" -- ready_signal tovo_osal_stub orva-gmock_ma
 
 compile pc_plugin_consumer pc_plugin_consumer orva-s2r-plugin-loader-20-11
 both_ways "$pc/pc_plugin_consumer.o" -- orva-s2r-plugin-loader-20-11 orva-s2r-plugin-stub-20-11
+# The stub plug-in, built as 20-11, with a 19-03 application: compiled with the flags of
+# both modules in either order, the application keeps its flavour (-Werror: a second
+# ORVA_FLAVOUR is a redefinition), and the stub serves the 19-03 loader.
+for order in "orva-s2r-plugin-loader-19-03 orva-s2r-plugin-stub-20-11" \
+             "orva-s2r-plugin-stub-20-11 orva-s2r-plugin-loader-19-03"; do
+  # shellcheck disable=SC2086  # the order is two words
+  defines="-Werror -DEXPECTED_FLAVOUR=1903" compile pc_plugin_consumer_19_03 pc_plugin_consumer $order
+done
+both_ways "$pc/pc_plugin_consumer_19_03.o" -- orva-s2r-plugin-loader-19-03 orva-s2r-plugin-stub-20-11
 echo "installed mocks: passed"

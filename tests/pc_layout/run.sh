@@ -23,17 +23,22 @@ run cmake --install "$work/build" --prefix "$prefix" >/dev/null
 
 export PKG_CONFIG_PATH="$prefix/lib/x86_64-linux-gnu/pkgconfig" PKG_CONFIG_LIBDIR="$prefix/lib/x86_64-linux-gnu/pkgconfig"
 failed=0
-# What pkg-config names, read back as the shell reads it: each folder must be the installed one.
-for module in layout_plain layout_double orva-gtest orva-gmock_main; do
-  for variable in libdir includedir; do
-    eval "named=$(pkg-config --variable=$variable $module)"
-    [[ $named == /* && -d $named ]] || { echo "$module names the $variable '$named', which is no folder" >&2; failed=1; continue; }
-    case $variable in
-      libdir) want="$prefix/lib/x86_64-linux-gnu" ;;
-      includedir) want="$prefix/include" ;;
-    esac
-    [[ $(cd "$named" && pwd -P) == $(cd "$want" && pwd -P) ]] ||
-      { echo "$module names the $variable '$named', not '$want'" >&2; failed=1; }
+# What pkg-config names, read back as the shell reads it: each folder must be the installed one,
+# also where pkg-config defines the prefix itself (--define-prefix, which takes it to be two
+# levels above the .pc file's folder).
+for define in "" --define-prefix; do
+  for module in layout_plain layout_double orva-gtest orva-gmock_main; do
+    for variable in libdir includedir; do
+      eval "named=$(pkg-config $define --variable=$variable $module)"
+      [[ $named == /* && -d $named ]] ||
+        { echo "$module names the $variable '$named' ($define), which is no folder" >&2; failed=1; continue; }
+      case $variable in
+        libdir) want="$prefix/lib/x86_64-linux-gnu" ;;
+        includedir) want="$prefix/include" ;;
+      esac
+      [[ $(cd "$named" && pwd -P) == $(cd "$want" && pwd -P) ]] ||
+        { echo "$module names the $variable '$named' ($define), not '$want'" >&2; failed=1; }
+    done
   done
 done
 pkg-config --exists 'orva-gtest >= 1.12' 'orva-gmock >= 1.12' ||
