@@ -39,6 +39,7 @@
 
 #include "channel_ids.h"
 #include "tovo/core/detail/unique_fd.h"
+#include "tovo/kiv/ipc/common/socket_file.h"
 
 namespace tovo::kiv::ipc::qnxmp {
 ORVA_FLAVOUR_NAMESPACE {
@@ -281,6 +282,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::int32_t id{0};
     std::string name;
     std::string path;
+    common::socket_file::Placed placed;  // the socket file at `path` while it is this channel's
     Descriptor listener;
     Descriptor wake;                  // an eventfd: closing the channel or a reply wakes the receiver
     Descriptor closing;               // an eventfd, written once when the channel closes, never read
@@ -491,7 +493,7 @@ ORVA_FLAVOUR_NAMESPACE {
       {
         std::lock_guard<std::mutex> senders_lock{channel->mutex};
         if (channel->closed.exchange(true)) return;
-        ::unlink(channel->path.c_str());
+        common::socket_file::remove_if_placed(channel->path, channel->placed);
         released.swap(channel->senders);
         for (auto const& sender : released)
           ::shutdown(sender->socket.get(), SHUT_RDWR);
@@ -519,28 +521,31 @@ ORVA_FLAVOUR_NAMESPACE {
       channel->path = path_of(name);
       sockaddr_un address{};
       if (!fill(address, channel->path)) return failure<RX_channel>(Error::bad_address);  // the folder is too long
-      channel->listener = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-      if (!channel->listener) return failure<RX_channel>(from_errno(errno));
-      if (!bind_replacing_stale(channel->listener.get(), address)) return failure<RX_channel>(from_errno(errno));
-      // Whoever may enter the folder may connect, whatever the process's umask.
-      if (::chmod(channel->path.c_str(), 0666) != 0 || ::listen(channel->listener.get(), SOMAXCONN) != 0) {
-        Error const error = from_errno(errno);
-        ::unlink(channel->path.c_str());
-        return failure<RX_channel>(error);
-      }
       channel->wake = Descriptor{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
       channel->closing = Descriptor{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
-      if (!channel->wake || !channel->closing) {
-        Error const error = from_errno(errno);
-        ::unlink(channel->path.c_str());
-        return failure<RX_channel>(error);
+      channel->listener = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      if (!channel->wake || !channel->closing || !channel->listener) return failure<RX_channel>(from_errno(errno));
+      // Whoever may enter the folder may connect, whatever the process's umask. The file takes
+      // its mode before its name, and replaces only a left-over that nobody listens on.
+      common::socket_file::Setup setup;
+      setup.mode = 0666;
+      setup.backlog = SOMAXCONN;
+      setup.replace_stale = true;
+      if (::fchmod(channel->listener.get(), 0666) != 0) return failure<RX_channel>(from_errno(errno));
+      if (int const error =
+              common::socket_file::place(channel->listener.get(), channel->path, setup, channel->placed)) {
+        return failure<RX_channel>(from_errno(error));
       }
-      {
+      try {
+        auto point = std::make_unique<Attach_point>(channel);
         std::lock_guard<std::mutex> lock{m_mutex};
         channel->id = next_id();
         m_receive_channels[channel->id] = channel;
+        return RX_channel{shared_from_this(), std::move(point)};
+      } catch (std::bad_alloc const&) {
+        common::socket_file::remove_if_placed(channel->path, channel->placed);
+        throw;
       }
-      return RX_channel{shared_from_this(), std::make_unique<Attach_point>(std::move(channel))};
     }
 
     Result<TX_channel> open(std::string const& name) {
@@ -648,33 +653,6 @@ ORVA_FLAVOUR_NAMESPACE {
       if (path.size() >= sizeof address.sun_path) return false;
       std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
       return true;
-    }
-
-    // A socket file that nobody listens on is left over from an ended process; anything else
-    // at its path is left alone. The probe sends nothing, so a live channel takes it for no
-    // sender at all, and it does not wait: a file whose queue is full, or that answers in any
-    // way but a refusal, is in use.
-    static bool bind_replacing_stale(int fd, sockaddr_un const& address) {
-      auto const* generic = reinterpret_cast<sockaddr const*>(&address);
-      if (::bind(fd, generic, sizeof address) == 0) return true;
-      if (errno != EADDRINUSE) return false;
-      struct ::stat file {};
-      if (::lstat(address.sun_path, &file) != 0 || !S_ISSOCK(file.st_mode)) {
-        errno = EADDRINUSE;  // not ours to remove
-        return false;
-      }
-      Descriptor probe{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-      if (!probe) return false;
-      int result = 0;
-      do {
-        result = ::connect(probe.get(), generic, sizeof address);
-      } while (result != 0 && errno == EINTR);
-      if (result == 0 || errno != ECONNREFUSED) {
-        errno = EADDRINUSE;
-        return false;
-      }
-      ::unlink(address.sun_path);
-      return ::bind(fd, generic, sizeof address) == 0;
     }
 
     enum class Arrival { more, whole, too_long, stranger, ended };
