@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -159,24 +161,23 @@ ORVA_FLAVOUR_NAMESPACE {
   constexpr std::size_t sender_limit = 4096;  // senders of all channels of one wrapper at once
   constexpr std::uint64_t frame_reply = 0;
   constexpr std::uint64_t frame_pull = 1;
-  constexpr unsigned char introduction_byte = 'Q';  // what a sender sends first; a probe sends nothing
+  constexpr unsigned char introduction_byte = 'Q';  // what a sender sends first, then its key; a probe sends nothing
   constexpr int backoff_ms = 100;                   // while the process is out of descriptors
+  constexpr std::size_t grant_limit = 256;          // handshakes whose channel is still to be opened
 
-  // Who is at the other end of a connected socket, as the kernel recorded it at the connect.
-  struct Identity {
-    pid_t pid{0};
-    uid_t uid{0};
-    gid_t gid{0};
-    friend bool operator==(Identity const& a, Identity const& b) noexcept {
-      return a.pid == b.pid && a.uid == b.uid && a.gid == b.gid;
+  // What binds a private channel to the peer of its handshake: a random secret that one
+  // connection carried once, from one side to the other, and that no third process learns.
+  // A pid would not do: it reads 0 across PID namespaces and comes back with another process.
+  using Key = std::array<unsigned char, 16>;
+
+  bool random_key(Key& key) noexcept {
+    std::size_t have = 0;
+    while (have < key.size()) {
+      ssize_t const got = ::getrandom(key.data() + have, key.size() - have, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      have += static_cast<std::size_t>(got);
     }
-  };
-
-  bool identity_of(int fd, Identity& identity) {
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
-    identity = Identity{peer.pid, peer.uid, peer.gid};
     return true;
   }
 
@@ -197,7 +198,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::pair<unsigned char*, std::size_t> space() {
       switch (m_stage) {
         case Stage::introduction:
-          return {&m_introduction, 1};
+          return {m_introduction.data() + m_have, m_introduction.size() - m_have};
         case Stage::length:
           return {m_length_bytes + m_have, sizeof m_length_bytes - m_have};
         case Stage::head:
@@ -212,7 +213,8 @@ ORVA_FLAVOUR_NAMESPACE {
       m_have += count;
       switch (m_stage) {
         case Stage::introduction:
-          if (m_introduction != introduction_byte) return Outcome::refused;
+          if (m_introduction[0] != introduction_byte) return Outcome::refused;
+          if (m_have < m_introduction.size()) return Outcome::more;
           start_length();
           return Outcome::more;
         case Stage::length:
@@ -233,6 +235,12 @@ ORVA_FLAVOUR_NAMESPACE {
     }
 
     bool introduced() const noexcept { return m_stage != Stage::introduction; }
+    // The key that the sender introduced itself with.
+    Key key() const noexcept {
+      Key key{};
+      std::memcpy(key.data(), m_introduction.data() + 1, key.size());
+      return key;
+    }
     bool whole() const noexcept { return m_stage == Stage::whole; }
     std::uint64_t length() const noexcept { return m_length; }
 
@@ -253,7 +261,7 @@ ORVA_FLAVOUR_NAMESPACE {
     }
 
     Stage m_stage{Stage::introduction};
-    unsigned char m_introduction{0};
+    std::array<unsigned char, 1 + sizeof(Key)> m_introduction{};
     unsigned char m_length_bytes[8] = {};
     std::uint64_t m_length{0};
     std::uint64_t m_have{0};
@@ -267,7 +275,6 @@ ORVA_FLAVOUR_NAMESPACE {
     Descriptor socket;  // does not block
     std::int32_t id{0};
     common::POSIX_credentials credentials;
-    Identity identity;
     std::weak_ptr<Receive_channel> channel;
     Incoming incoming;                    // the receiving thread's
     std::uint64_t whole_since{0};         // when `incoming` became whole, for turns in arrival order
@@ -290,7 +297,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::mutex mutex;                 // guards senders and pulses; taken before the wrapper's mutex
     std::vector<std::shared_ptr<Sender>> senders;
     std::vector<std::int32_t> pulses;  // disconnections still to hand on
-    std::optional<Identity> peer;      // the one process it takes messages from; the wrapper's mutex
+    std::optional<Key> peer;           // the key of the one peer it takes messages from; the wrapper's mutex
     std::uint64_t wholes{0};           // the receiving thread's count of messages become whole
 
     void wake_up() const noexcept {
@@ -302,7 +309,7 @@ ORVA_FLAVOUR_NAMESPACE {
   struct Send_channel {
     std::int32_t id{0};
     Descriptor socket;
-    Identity receiver;      // the process that attached the channel
+    Key key{};              // what it introduced itself with
     std::mutex send_mutex;  // one message at a time
     std::atomic<bool> closed{false};
   };
@@ -446,12 +453,14 @@ ORVA_FLAVOUR_NAMESPACE {
 
     Result<void> reply(std::int32_t receive_id, std::int64_t status, void const* data, std::size_t size) override {
       std::shared_ptr<Sender> sender;
+      std::vector<unsigned char> request;  // the head of the message answered
       {
         std::lock_guard<std::mutex> lock{m_mutex};
         auto const entry = m_pending.find(receive_id);
         if (entry == m_pending.end()) return failure<void>(Error::bad_receive_id);
         sender = entry->second;
         m_pending.erase(entry);
+        request = std::move(sender->head);
         sender->head = {};
       }
       bool sent = false;
@@ -459,7 +468,13 @@ ORVA_FLAVOUR_NAMESPACE {
       try {
         // An accepting answer that names a channel of ours makes it the private channel of
         // whoever asked; without memory for the name, the answer is not given either.
-        if (status == 0) bind(carried_name(data, size), sender->identity);
+        // The channel that the request named is opened with the key of the connection that
+        // asked, so that it is let in there, and only there.
+        if (status == 0) {
+          Key const key = sender->incoming.key();
+          bind(carried_name(data, size), key);
+          grant(carried_name(request.data(), request.size()), key);
+        }
         std::uint64_t const header[3] = {frame_reply, static_cast<std::uint64_t>(status), size};
         std::vector<unsigned char> bytes(sizeof header + size);
         std::memcpy(bytes.data(), header, sizeof header);
@@ -562,13 +577,16 @@ ORVA_FLAVOUR_NAMESPACE {
         result = ::connect(channel->socket.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address);
       } while (result != 0 && errno == EINTR);
       if (result != 0) return failure<TX_channel>(from_errno(errno));
-      if (!identity_of(channel->socket.get(), channel->receiver)) return failure<TX_channel>(from_errno(errno));
+      if (!granted(name, channel->key) && !random_key(channel->key)) return failure<TX_channel>(from_errno(errno));
       int const flags = ::fcntl(channel->socket.get(), F_GETFL);
       if (flags < 0 || ::fcntl(channel->socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return failure<TX_channel>(from_errno(errno));
       }
-      if (::send(channel->socket.get(), &introduction_byte, 1, MSG_NOSIGNAL) != 1) {
-        return failure<TX_channel>(from_errno(errno));
+      std::array<unsigned char, 1 + sizeof(Key)> introduction{introduction_byte};
+      std::memcpy(introduction.data() + 1, channel->key.data(), sizeof(Key));
+      iovec whole{introduction.data(), introduction.size()};
+      if (!write_all(channel->socket.get(), &whole, 1)) {
+        return failure<TX_channel>(from_errno(errno == 0 ? EPIPE : errno));
       }
       std::int32_t id = 0;
       {
@@ -790,18 +808,39 @@ ORVA_FLAVOUR_NAMESPACE {
 
     // Makes the channel of ours that `name` names the private channel of `peer`, unless it
     // is one already.
-    void bind(std::string const& name, Identity const& peer) {
-      if (name.empty()) return;
+    bool bind(std::string const& name, Key const& peer) {
+      if (name.empty()) return false;
+      bool bound = false;
       std::lock_guard<std::mutex> lock{m_mutex};
       for (auto const& [id, channel] : m_receive_channels) {
-        if (channel->name == name && !channel->peer) channel->peer = peer;
+        if (channel->name != name || channel->peer) continue;
+        channel->peer = peer;
+        bound = true;
       }
+      return bound;
+    }
+
+    // Keeps `key` for the next opening of `name`; the fewest that a handshake needs are kept.
+    void grant(std::string const& name, Key const& key) {
+      if (name.empty()) return;
+      std::lock_guard<std::mutex> lock{m_mutex};
+      if (m_grants.size() >= grant_limit && m_grants.count(name) == 0) m_grants.erase(m_grants.begin());
+      m_grants[name] = key;
+    }
+
+    bool granted(std::string const& name, Key& key) {
+      std::lock_guard<std::mutex> lock{m_mutex};
+      auto const entry = m_grants.find(name);
+      if (entry == m_grants.end()) return false;
+      key = entry->second;
+      m_grants.erase(entry);
+      return true;
     }
 
     // A channel that is someone's private one takes only that process's messages.
     bool admitted(Receive_channel const& channel, Sender const& sender) {
       std::lock_guard<std::mutex> lock{m_mutex};
-      return !channel.peer || *channel.peer == sender.identity;
+      return !channel.peer || *channel.peer == sender.incoming.key();
     }
 
     static void add_pulse(Receive_channel& channel, std::int32_t id) {
@@ -839,7 +878,6 @@ ORVA_FLAVOUR_NAMESPACE {
         if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return true;
         sender->socket = std::move(socket);
         sender->credentials = common::POSIX_credentials{peer.uid, peer.gid};
-        sender->identity = Identity{peer.pid, peer.uid, peer.gid};
         sender->channel = channel;
         std::lock_guard<std::mutex> senders_lock{channel->mutex};
         if (channel->closed.load()) return true;
@@ -869,7 +907,7 @@ ORVA_FLAVOUR_NAMESPACE {
       if (total > message_limit) return failure<void>(Error::message_too_big);
       std::shared_ptr<Send_channel> const channel = find(m_send_channels, channel_id);
       if (!channel) return failure<void>(Error::bad_channel_id);
-      bind(named, channel->receiver);
+      bind(named, channel->key);
       std::lock_guard<std::mutex> lock{channel->send_mutex};
       int const fd = channel->socket.get();
       auto const gone = [&channel] {
@@ -898,6 +936,8 @@ ORVA_FLAVOUR_NAMESPACE {
       if ((kept > 0 && !read_all(fd, reply, kept)) || !discard(fd, frame[2] - kept)) {
         return failure<void>(Error::peer_gone);
       }
+      // The channel that an accepting answer names takes this connection's key.
+      if (!named.empty() && frame[1] == 0) grant(carried_name(reply, kept), channel->key);
       return {};
     }
 
@@ -908,6 +948,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::map<std::int32_t, std::shared_ptr<Receive_channel>> m_receive_channels;
     std::map<std::int32_t, std::shared_ptr<Send_channel>> m_send_channels;
     std::map<std::int32_t, std::shared_ptr<Sender>> m_pending;
+    std::map<std::string, Key> m_grants;  // keys for channels that a handshake named, until opened
     std::set<std::int32_t> m_live_senders;
   };
   }  // namespace

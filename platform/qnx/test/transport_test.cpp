@@ -401,9 +401,11 @@ TEST_P(QnxTransport, AnyBytesAsAHandshakeAreAnsweredAndTheServerGoesOn) {
   EXPECT_TRUE(taken.HasValue()) << static_cast<int>(taken.Error());
 }
 
-// What a peer that skips the transport writes to a socket file: its introduction byte,
-// then for each message an 8-byte length in the machine's order and its first 4096 bytes.
+// What a peer that skips the transport writes to a socket file: its introduction byte and a
+// 16-byte key of its choosing, then for each message an 8-byte length in the machine's order
+// and its first 4096 bytes.
 std::string length_header(std::uint64_t length) { return std::string(reinterpret_cast<char const*>(&length), 8); }
+std::string const introduction = "Q" + std::string(16, 'k');
 
 TEST_P(QnxTransport, AnyBytesOnThePublicSocketFileCostOnlyThatPeer) {
   Acceptor acceptor = make_acceptor();
@@ -414,8 +416,8 @@ TEST_P(QnxTransport, AnyBytesOnThePublicSocketFileCostOnlyThatPeer) {
     std::string bytes;
     bool reported;  // the acceptor's callback hears of it
   };
-  for (auto const& c : {Case{"largest length", "Q" + length_header(~std::uint64_t{0}), true},
-                        Case{"one byte past the limit", "Q" + length_header((16U << 20U) + 1), true},
+  for (auto const& c : {Case{"largest length", introduction + length_header(~std::uint64_t{0}), true},
+                        Case{"one byte past the limit", introduction + length_header((16U << 20U) + 1), true},
                         Case{"not an introduction", "hello", false}}) {
     Descriptor peer = connect_raw(file);
     write_raw(peer.get(), c.bytes);
@@ -440,7 +442,7 @@ TEST_P(QnxTransport, StalledSenderHoldsUpNobodyElse) {
   std::vector<Descriptor> stalled;
   for (std::uint64_t announced : {100U, 16U << 20U}) {
     stalled.push_back(connect_raw(file));
-    write_raw(stalled.back().get(), "Q" + length_header(announced) + "abc");
+    write_raw(stalled.back().get(), introduction + length_header(announced) + "abc");
   }
   Initiator initiator = make_initiator();
   initiator.connect(initiator_callbacks());
@@ -483,7 +485,7 @@ TEST_P(QnxTransport, APeerNamingAChannelThatTakesNoSendersHoldsUpNobodyElse) {
   ASSERT_EQ(errno, EAGAIN);
 
   Descriptor peer = connect_raw(public_file);
-  write_raw(peer.get(), "Q" + length_header(5) + std::string("full\0", 5));
+  write_raw(peer.get(), introduction + length_header(5) + std::string("full\0", 5));
   EXPECT_FALSE(accepted->pop().HasValue());  // its channel cannot be opened
   Initiator initiator = make_initiator();
   initiator.connect(initiator_callbacks());
@@ -617,7 +619,7 @@ TEST_P(QnxTransport, StrangersNeitherSpeakOnNorEndAPrivateChannel) {
   // A process of the same user that writes to both private socket files and leaves.
   for (auto const& entry : std::filesystem::directory_iterator{dir.path()}) {
     if (!entry.is_socket() || entry.path().string() == public_file) continue;
-    std::string const bytes = "Q" + length_header(22) + "INJECTED BY A STRANGER";
+    std::string const bytes = introduction + length_header(22) + "INJECTED BY A STRANGER";
     pid_t const stranger = ::fork();
     if (stranger == 0) {
       Descriptor peer{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
@@ -660,7 +662,7 @@ TEST_P(QnxTransport, AReceiverKeepsOfEachMessageNoMoreThanItsHead) {
   std::string const chunk(64U << 10U, 'x');
   for (int i = 0; i < 8; ++i) {
     Stranger stranger{connect_raw(file)};
-    write_raw(stranger.socket.get(), "Q" + length_header(16U << 20U));
+    write_raw(stranger.socket.get(), introduction + length_header(16U << 20U));
     while (stranger.written < (4U << 20U)) {  // as much as the socket takes
       ssize_t const sent = ::send(stranger.socket.get(), chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (sent <= 0) break;
@@ -701,7 +703,7 @@ TEST_P(QnxTransport, ASenderDroppedForItsLengthIsGoneForItsReceiverToo) {
   auto channel = wrapper->create_rx_channel("private");
   ASSERT_TRUE(channel.HasValue());
   Descriptor peer = connect_raw(file);
-  write_raw(peer.get(), "Q" + length_header((16U << 20U) + 1));
+  write_raw(peer.get(), introduction + length_header((16U << 20U) + 1));
   std::vector<std::uint8_t> pulses;
   auto const note = [&pulses](qnxmp::Pulse const& pulse) {
     pulses.push_back(pulse.get_kind());
@@ -749,8 +751,8 @@ TEST_P(QnxTransport, AReceiverThatAnswersTwiceGivesNoLaterSendAStaleAnswer) {
   };
   std::thread receiver{[&listener, &answer] {
     Descriptor peer{::accept(listener.get(), nullptr, nullptr)};
-    std::array<char, 10> request{};  // the introduction, then a length and a one-byte head
-    if (::recv(peer.get(), request.data(), request.size(), MSG_WAITALL) != 10) return;
+    std::array<char, 26> request{};  // the introduction and its key, then a length and a one-byte head
+    if (::recv(peer.get(), request.data(), request.size(), MSG_WAITALL) != 26) return;
     std::string const both = answer('1') + answer('2');  // one write: both are there at once
     static_cast<void>(::send(peer.get(), both.data(), both.size(), MSG_NOSIGNAL));
     if (::recv(peer.get(), request.data(), 9, MSG_WAITALL) != 9) return;

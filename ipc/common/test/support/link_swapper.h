@@ -1,6 +1,6 @@
 #pragma once
 // A hostile user in a folder that everyone may write to (mode 0777, no sticky bit): another
-// process, running as nobody when the tests run as root, that keeps putting links to a target
+// process, running as nobody where it can, that keeps putting links to a target
 // of its choice at a socket file's name, and in place of every hidden entry that appears
 // there, until it is stopped.
 
@@ -16,6 +16,24 @@
 
 namespace orva_test {
 
+/// In a child process that is to play another user: becomes nobody when the tests run as
+/// root and nobody may enter and write `folder` (a temporary folder under a private one may
+/// not let it); otherwise stays the same user, still another process.
+inline void become_nobody_where_possible(std::string const& folder) {
+  if (::geteuid() != 0) return;
+  pid_t const probe = ::fork();
+  if (probe == 0) {
+    bool const dropped =
+        ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0;
+    ::_exit(dropped && ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  if (probe < 0 || ::waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return;
+  if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) {
+    ::_exit(98);
+  }
+}
+
 class Link_swapper {
  public:
   /// Makes `folder` writable for everyone, and `parent` (which holds it) passable.
@@ -25,10 +43,7 @@ class Link_swapper {
     ::chmod(folder.c_str(), 0777);
     m_pid = ::fork();
     if (m_pid != 0) return;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-                             ::setresuid(65534, 65534, 65534) != 0)) {
-      ::_exit(1);
-    }
+    become_nobody_where_possible(folder);
     std::string const at = folder + "/" + name;
     for (unsigned long round = 0;; ++round) {
       // A socket file that just took the name gives way to a link; a link clears the name again.
