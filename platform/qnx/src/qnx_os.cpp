@@ -382,13 +382,18 @@ ORVA_FLAVOUR_NAMESPACE {
     }
 
     std::unique_ptr<Iovs> create_iovs(common::Buffer const& buffer) const override {
-      auto vectors = std::make_unique<Vectors>();
-      for (auto const& chunk : buffer.chunks()) {
-        vectors->vectors.push_back(iovec{chunk.data(), static_cast<std::size_t>(chunk.size())});
+      try {
+        auto vectors = std::make_unique<Vectors>();
+        vectors->vectors.reserve(std::max<std::size_t>(buffer.chunks().size(), 1));
+        for (auto const& chunk : buffer.chunks()) {
+          vectors->vectors.push_back(iovec{chunk.data(), static_cast<std::size_t>(chunk.size())});
+        }
+        if (vectors->vectors.empty()) vectors->vectors.push_back(iovec{nullptr, 0});
+        vectors->total = buffer.size_bytes();
+        return vectors;
+      } catch (std::bad_alloc const&) {
+        return nullptr;  // the one send that needed it fails
       }
-      if (vectors->vectors.empty()) vectors->vectors.push_back(iovec{nullptr, 0});
-      vectors->total = buffer.size_bytes();
-      return vectors;
     }
 
     void release_connection(std::int32_t) override {}  // a sender is released when its socket closes

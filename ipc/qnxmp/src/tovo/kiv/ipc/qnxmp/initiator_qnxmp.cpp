@@ -64,7 +64,14 @@ ORVA_FLAVOUR_NAMESPACE {
         call_on_connection_established(callbacks, Initiator_error::unavailable);
         return;
       }
-      start_connection_attempt(callbacks);
+      try {  // a connection whose threads cannot start, or memory, ends this attempt only
+        start_connection_attempt(callbacks);
+      } catch (std::exception const&) {
+        try {
+          call_on_connection_established(callbacks, Initiator_error::out_of_resources);
+        } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): no job is left to tell
+        }
+      }
     };
   }
 

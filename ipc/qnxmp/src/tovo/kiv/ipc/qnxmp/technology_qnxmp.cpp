@@ -1,5 +1,7 @@
 #include "tovo/kiv/ipc/qnxmp/technology_qnxmp.h"
 
+#include <exception>
+
 #include "tovo/kiv/ipc/qnxmp/acceptor_qnxmp.h"
 #include "tovo/kiv/ipc/qnxmp/initiator_qnxmp.h"
 #include "tovo/kiv/ipc/qnxmp/tracker.h"
@@ -28,14 +30,22 @@ ORVA_FLAVOUR_NAMESPACE {
                                                                                    common::Uri uri, std::size_t size) {
     if (size != m_supported_size)
       return tovo::core::Result<Acceptor, Acceptor_error>{Acceptor_error::size_not_supported};
-    return Acceptor{
-        std::make_unique<Acceptor_qnxmp>(std::move(context), std::move(uri), m_wrapper, m_children, m_names)};
+    try {
+      return Acceptor{
+          std::make_unique<Acceptor_qnxmp>(std::move(context), std::move(uri), m_wrapper, m_children, m_names)};
+    } catch (std::exception const&) {
+      return tovo::core::Result<Acceptor, Acceptor_error>{Acceptor_error::out_of_resources};
+    }
   }
 
   tovo::core::Result<Initiator, Initiator_error> Technology_qnxmp::make_ipc_initiator(common::Execution_context context,
                                                                                       common::Uri uri) {
-    return Initiator{
-        std::make_unique<Initiator_qnxmp>(std::move(context), std::move(uri), m_wrapper, m_children, m_names)};
+    try {  // its worker thread could not start, or memory ran out
+      return Initiator{
+          std::make_unique<Initiator_qnxmp>(std::move(context), std::move(uri), m_wrapper, m_children, m_names)};
+    } catch (std::exception const&) {
+      return tovo::core::Result<Initiator, Initiator_error>{Initiator_error::out_of_resources};
+    }
   }
 
 }  // ORVA_FLAVOUR_NAMESPACE
