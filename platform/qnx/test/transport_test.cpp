@@ -806,8 +806,8 @@ std::size_t virtual_size() {
 }
 
 // Run in a child process: 0 when, with no memory left, every call on a message that waits
-// for its reply fails with out_of_memory and the wrapper serves again once memory is back;
-// otherwise the number of the first step that went wrong.
+// for its reply fails with out_of_memory, a send's list of chunks cannot be had, and the wrapper serves again once
+// memory is back; otherwise the number of the first step that went wrong.
 int out_of_memory_outcome(std::string const& directory) {
   auto const wrapper = make_qnx_os_wrapper(directory);
   std::string const name(200, 'n');         // longer than any block that a call frees on its way
@@ -830,6 +830,9 @@ int out_of_memory_outcome(std::string const& directory) {
   }
   std::int32_t const id = std::get<0>(received.Value());
   std::string whole(message.size(), '\0');
+  // A buffer of many chunks: listing them for a send needs memory of its own.
+  auto const chunks =
+      common::allocate_heap(std::vector<common::Allocation_need>(4096, common::Allocation_need{1, 8})).Value();
   rlimit saved{};
   ::getrlimit(RLIMIT_AS, &saved);
   rlimit tight = saved;
@@ -844,6 +847,7 @@ int out_of_memory_outcome(std::string const& directory) {
     if (!out_of_memory(wrapper->create_rx_channel(other))) outcome = 3;
     if (outcome == 0 && !out_of_memory(wrapper->create_tx_channel(name))) outcome = 4;
     if (outcome == 0 && !out_of_memory(rx.Value().read(id, whole.data(), whole.size(), 0))) outcome = 5;
+    if (outcome == 0 && wrapper->create_iovs(chunks) != nullptr) outcome = 9;  // the one send fails
   }
   auto const read = rx.Value().read(id, whole.data(), whole.size(), 0);
   if (outcome == 0 && (!read.HasValue() || read.Value() != message.size() || whole != message)) outcome = 6;
