@@ -62,6 +62,7 @@ ORVA_FLAVOUR_NAMESPACE {
         return Error::no_such_name;
       case EACCES:
       case EPERM:
+      case EROFS:
         return Error::permission_denied;
       case EADDRINUSE:
         return Error::name_in_use;

@@ -2,6 +2,8 @@
 // attachers over one left-over, and a file that is no longer a channel's own.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -143,6 +145,26 @@ TEST_F(QnxSharedFolder, ClosingAChannelRemovesOnlyItsOwnFile) {
   ASSERT_TRUE(successor.HasValue());
   old_channel.reset();
   EXPECT_TRUE(connectable(path));
+}
+
+TEST_F(QnxSharedFolder, AReadOnlyFolderIsNotPermitted) {
+  // A read-only file system of its own, in a mount namespace of its own.
+  pid_t const child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", folder.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) {
+      ::_exit(77);
+    }
+    auto const attached = make_qnx_os_wrapper(folder)->create_rx_channel("read only");
+    ::_exit(!attached.HasValue() && attached.Error() == tovo::kiv::ipc::qnxmp::Qnx_os_wrapper_error::permission_denied
+                ? 0
+                : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace could be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

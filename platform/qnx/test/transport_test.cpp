@@ -597,6 +597,23 @@ TEST_P(QnxTransport, ChannelFoldersOfUpTo57BytesServeAndLongerOnesSayTheNameIsTo
   executor->drain();
 }
 
+TEST_P(QnxTransport, AServerThatAttachesInAFolderTooLongForItsClientsNamesGivesThemAnInvalidAddress) {
+  uri = common::Uri{"qnxmp:/s"};  // short enough to attach; a client's private names are not
+  std::string folder = dir.path() + "/";
+  folder += std::string(70 - folder.size(), 'f');
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  Technology other = make_ipc_technology_qnxmp(make_qnx_os_wrapper(folder)).Value();
+  Acceptor acceptor = other.make_ipc_acceptor(context, uri, 0).Value();
+  acceptor.accept(acceptor_callbacks());
+  Initiator initiator = other.make_ipc_initiator(context, uri).Value();
+  initiator.connect(initiator_callbacks());
+  auto const client = established->pop();
+  ASSERT_FALSE(client.HasValue());
+  EXPECT_EQ(client.Error(), Initiator_error::invalid_address);
+  { Acceptor gone{std::move(acceptor)}; }
+  executor->drain();
+}
+
 TEST_P(QnxTransport, TheFolderAloneDecidesWhoMayConnect) {
   mode_t const previous = ::umask(077);
   std::string const file = socket_file_of(*wrapper, dir.path(), "open");

@@ -19,6 +19,7 @@ ORVA_FLAVOUR_NAMESPACE {
       case Error::out_of_memory:
         return Initiator_error::not_permitted;
       case Error::name_not_permitted:
+      case Error::bad_address:  // a private name that the channel folder cannot hold
         return Initiator_error::invalid_address;
       default:
         return Initiator_error::out_of_resources;
