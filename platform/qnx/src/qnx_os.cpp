@@ -621,7 +621,9 @@ ORVA_FLAVOUR_NAMESPACE {
         std::vector<pollfd> fds{{channel->wake.get(), POLLIN, 0},
                                 {backing_off ? -1 : channel->listener.get(), POLLIN, 0}};
         for (auto const& sender : idle)
-          fds.push_back({sender->socket.get(), static_cast<short>(POLLIN | (has_outgoing(*sender) ? POLLOUT : 0)), 0});
+          // A sender that has not read its last answer is not listened to until it has: what
+          // a receiver keeps for one sender stays one answer.
+          fds.push_back({sender->socket.get(), static_cast<short>(has_outgoing(*sender) ? POLLOUT : POLLIN), 0});
         if (::poll(fds.data(), fds.size(), backing_off ? backoff_ms : -1) < 0) {
           if (errno == EINTR) continue;
           return failure<Received>(from_errno(errno));
@@ -635,8 +637,8 @@ ORVA_FLAVOUR_NAMESPACE {
         for (std::size_t i = 0; i < idle.size(); ++i) {
           short const events = fds[i + 2].revents;
           Sender& sender = *idle[i];
-          if ((events & POLLOUT) != 0) flush(sender);
-          if ((events & (POLLIN | POLLHUP | POLLERR)) == 0 || sender.incoming.whole()) continue;
+          if ((events & (POLLOUT | POLLHUP | POLLERR)) != 0 && has_outgoing(sender)) flush(sender);
+          if ((events & (POLLIN | POLLHUP | POLLERR)) == 0 || sender.incoming.whole() || has_outgoing(sender)) continue;
           switch (take_bytes(sender)) {
             case Arrival::more:
               break;

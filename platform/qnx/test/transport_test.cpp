@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -754,6 +756,41 @@ TEST_P(QnxTransport, AChannelReplacesOnlyALeftOverSocketFile) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << c.what;
     EXPECT_FALSE(std::filesystem::is_socket(std::filesystem::symlink_status(path))) << c.what;
   }
+}
+
+TEST_P(QnxTransport, APeerThatNeverReadsItsAnswersIsNotListenedToUntilItDoes) {
+  std::string const path = socket_file_of(*wrapper, dir.path(), "unread");
+  auto channel = wrapper->create_rx_channel("unread");
+  ASSERT_TRUE(channel.HasValue());
+  Descriptor hog = connect_raw(path);
+  write_raw(hog.get(), introduction);
+  ASSERT_EQ(::fcntl(hog.get(), F_SETFL, O_NONBLOCK), 0);
+  std::string const request = length_header(0);  // empty messages, as many as the socket takes
+  for (int sent = 0; sent < 100000 && ::send(hog.get(), request.data(), request.size(), MSG_NOSIGNAL) == 8; ++sent) {
+  }
+  std::mutex mutex;
+  std::condition_variable answered;
+  int answers = 0;
+  std::thread server{[&] {
+    std::vector<char> const answer(64 * 1024, 'a');
+    auto const keep = [](qnxmp::Pulse const&) { return qnxmp::Pulse_action::keep_receiving; };
+    for (;;) {
+      common::POSIX_credentials credentials;
+      auto const received = channel.Value().receive(nullptr, 0, keep, credentials);
+      if (!received) return;
+      static_cast<void>(channel.Value().reply(std::get<0>(received.Value()), 0, answer.data(), answer.size()));
+      std::lock_guard<std::mutex> lock{mutex};
+      ++answers;
+      answered.notify_all();
+    }
+  }};
+  {
+    // What the socket holds of the answers, and one kept answer: far fewer than 50 of 64 KiB.
+    std::unique_lock<std::mutex> lock{mutex};
+    EXPECT_FALSE(answered.wait_for(lock, std::chrono::seconds{2}, [&answers] { return answers >= 50; })) << answers;
+  }
+  channel.Value().shutdown();
+  server.join();
 }
 
 TEST_P(QnxTransport, AReceiverThatAnswersTwiceGivesNoLaterSendAStaleAnswer) {
