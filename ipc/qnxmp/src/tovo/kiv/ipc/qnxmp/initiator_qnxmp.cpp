@@ -19,7 +19,6 @@ ORVA_FLAVOUR_NAMESPACE {
       case Error::out_of_memory:
         return Initiator_error::not_permitted;
       case Error::name_not_permitted:
-      case Error::bad_address:  // a private name that the channel folder cannot hold
         return Initiator_error::invalid_address;
       default:
         return Initiator_error::out_of_resources;
@@ -81,7 +80,9 @@ ORVA_FLAVOUR_NAMESPACE {
     auto public_channel = m_wrapper->create_tx_channel(m_uri.string());
     if (!public_channel) return Attempt{public_channel.Error()};
     auto attached = attach_private_channel(*m_wrapper, *m_names, m_uri.string(), "crx");
-    if (!attached) return Attempt{attached.Error()};
+    // A private name too long to be attached is the address's fault, as on the server's side.
+    if (!attached)
+      return Attempt{attached.Error() == Error::bad_address ? Error::name_not_permitted : attached.Error()};
     auto& [private_channel, private_name] = attached.Value();
     return Connection_attempt{std::move(public_channel).Value(), std::move(private_channel),
                               common::Uri{std::move(private_name)}};
