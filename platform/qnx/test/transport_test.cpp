@@ -772,7 +772,7 @@ TEST_P(QnxTransport, APeerThatNeverReadsItsAnswersIsNotListenedToUntilItDoes) {
   std::condition_variable answered;
   int answers = 0;
   std::thread server{[&] {
-    std::vector<char> const answer(64 * 1024, 'a');
+    std::vector<char> const answer(std::size_t{64} * 1024, 'a');
     auto const keep = [](qnxmp::Pulse const&) { return qnxmp::Pulse_action::keep_receiving; };
     for (;;) {
       common::POSIX_credentials credentials;

@@ -6,11 +6,11 @@
 
 #include <dirent.h>
 #include <grp.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -63,7 +63,8 @@ class Link_swapper {
         while (dirent* entry = ::readdir(entries)) {
           std::string const entry_name = entry->d_name;
           if (entry_name.size() < 3 || entry_name[0] != '.') continue;
-          std::string const room = folder + "/" + entry_name;
+          std::string room = folder;
+          room.append(1, '/').append(entry_name);
           std::string const moved = folder + "/moved" + std::to_string(round);
           if (::rename(room.c_str(), moved.c_str()) == 0) ::symlink(target.c_str(), room.c_str());
         }
