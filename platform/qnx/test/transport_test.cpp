@@ -600,9 +600,12 @@ TEST_P(QnxTransport, ChannelFoldersOfUpTo57BytesServeAndLongerOnesSayTheNameIsTo
 }
 
 TEST_P(QnxTransport, AServerThatAttachesInAFolderTooLongForItsClientsNamesGivesThemAnInvalidAddress) {
-  uri = common::Uri{"qnxmp:/s"};  // short enough to attach; a client's private names are not
+  // 80 bytes: the file of this short name fits, that of any private name (17 characters and
+  // more, whatever the pid) does not.
+  uri = common::Uri{"qnxmp:/s"};
   std::string folder = dir.path() + "/";
-  folder += std::string(70 - folder.size(), 'f');
+  ASSERT_LT(folder.size(), 80U);
+  folder += std::string(80 - folder.size(), 'f');
   ASSERT_TRUE(std::filesystem::create_directory(folder));
   Technology other = make_ipc_technology_qnxmp(make_qnx_os_wrapper(folder)).Value();
   Acceptor acceptor = other.make_ipc_acceptor(context, uri, 0).Value();
