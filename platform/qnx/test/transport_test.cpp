@@ -619,6 +619,19 @@ TEST_P(QnxTransport, AServerThatAttachesInAFolderTooLongForItsClientsNamesGivesT
   executor->drain();
 }
 
+TEST_P(QnxTransport, URIsWhosePrivateNamesCannotBeCarriedAreRefusedOnBothSides) {
+  std::string const base = "qnxmp:/long/" + std::to_string(getpid()) + "/";
+  for (std::string const& text : {std::string("qnxmp:/a\0b", 11), base + std::string(4080 - base.size(), 'u')}) {
+    common::Uri const refused{text};
+    auto const acceptor = technology->make_ipc_acceptor(context, refused, 0);
+    ASSERT_FALSE(acceptor.HasValue()) << text.size();
+    EXPECT_EQ(acceptor.Error(), Acceptor_error::invalid_address);
+    auto const initiator = technology->make_ipc_initiator(context, refused);
+    ASSERT_FALSE(initiator.HasValue()) << text.size();
+    EXPECT_EQ(initiator.Error(), Initiator_error::invalid_address);
+  }
+}
+
 TEST_P(QnxTransport, TheFolderAloneDecidesWhoMayConnect) {
   mode_t const previous = ::umask(077);
   std::string const file = socket_file_of(*wrapper, dir.path(), "open");
