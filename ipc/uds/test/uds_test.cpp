@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "orva_test/temp_dir.h"
+#include "support/link_swapper.h"
 #include "tovo/kiv/ipc/uds/client.h"
 #include "tovo/kiv/ipc/uds/listener.h"
 #include "tovo/kiv/ipc/uds/unix_socket_address.h"
@@ -251,6 +252,36 @@ TEST_F(Uds, ListenerWithCredentialsHandsTheFileOver) {
   EXPECT_DEATH(static_cast<void>(listener->socket(uri, 1, {})), "!m_server_socket\\.bound\\(\\)");
   listener.reset();
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(UdsListenerInASharedFolder, HandsOverOnlyItsOwnFileWhateverIsSwappedIn) {
+  // A root listener hands its file to nobody; another user keeps swapping links at the name.
+  if (::geteuid() != 0) GTEST_SKIP() << "handing a file to another user needs root";
+  Temp_dir dir;
+  std::string const folder = dir.file("shared");
+  std::filesystem::create_directory(folder);
+  std::string const victim = dir.write("victim", "secret");
+  ::chmod(victim.c_str(), 0600);
+  std::string const before = orva_test::mode_and_owner(victim);
+  std::string const path = folder + "/server.sock";
+  Uri const uri{"uds:" + path};
+  {
+    orva_test::Link_swapper const swapper{dir.path(), folder, "server.sock", victim};
+    for (int round = 0; round < 5000 && orva_test::mode_and_owner(victim) == before; ++round) {
+      auto listener = create_listener(create_channel, create_socket_event_handler);
+      static_cast<void>(listener->socket(uri, 1, common::POSIX_credentials{65534, 65534}));
+    }
+  }
+  EXPECT_EQ(orva_test::mode_and_owner(victim), before);
+}
+
+TEST_F(Uds, DestroyedListenerRemovesOnlyItsOwnFile) {
+  listen();
+  std::filesystem::remove(path);
+  auto successor = create_listener(create_channel, create_socket_event_handler);
+  ASSERT_TRUE(successor->socket(uri, 1, {}).HasValue());
+  listener.reset();
+  EXPECT_TRUE(std::filesystem::is_socket(path));
 }
 
 TEST_F(Uds, ConnectErrors) {

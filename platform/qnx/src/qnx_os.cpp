@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -39,6 +41,7 @@
 
 #include "channel_ids.h"
 #include "tovo/core/detail/unique_fd.h"
+#include "tovo/kiv/ipc/common/socket_file.h"
 
 namespace tovo::kiv::ipc::qnxmp {
 ORVA_FLAVOUR_NAMESPACE {
@@ -59,6 +62,7 @@ ORVA_FLAVOUR_NAMESPACE {
         return Error::no_such_name;
       case EACCES:
       case EPERM:
+      case EROFS:
         return Error::permission_denied;
       case EADDRINUSE:
         return Error::name_in_use;
@@ -158,24 +162,23 @@ ORVA_FLAVOUR_NAMESPACE {
   constexpr std::size_t sender_limit = 4096;  // senders of all channels of one wrapper at once
   constexpr std::uint64_t frame_reply = 0;
   constexpr std::uint64_t frame_pull = 1;
-  constexpr unsigned char introduction_byte = 'Q';  // what a sender sends first; a probe sends nothing
+  constexpr unsigned char introduction_byte = 'Q';  // what a sender sends first, then its key; a probe sends nothing
   constexpr int backoff_ms = 100;                   // while the process is out of descriptors
+  constexpr std::size_t grant_limit = 256;          // handshakes whose channel is still to be opened
 
-  // Who is at the other end of a connected socket, as the kernel recorded it at the connect.
-  struct Identity {
-    pid_t pid{0};
-    uid_t uid{0};
-    gid_t gid{0};
-    friend bool operator==(Identity const& a, Identity const& b) noexcept {
-      return a.pid == b.pid && a.uid == b.uid && a.gid == b.gid;
+  // What binds a private channel to the peer of its handshake: a random secret that one
+  // connection carried once, from one side to the other, and that no third process learns.
+  // A pid would not do: it reads 0 across PID namespaces and comes back with another process.
+  using Key = std::array<unsigned char, 16>;
+
+  bool random_key(Key& key) noexcept {
+    std::size_t have = 0;
+    while (have < key.size()) {
+      ssize_t const got = ::getrandom(key.data() + have, key.size() - have, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      have += static_cast<std::size_t>(got);
     }
-  };
-
-  bool identity_of(int fd, Identity& identity) {
-    ucred peer{};
-    socklen_t length = sizeof peer;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
-    identity = Identity{peer.pid, peer.uid, peer.gid};
     return true;
   }
 
@@ -196,7 +199,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::pair<unsigned char*, std::size_t> space() {
       switch (m_stage) {
         case Stage::introduction:
-          return {&m_introduction, 1};
+          return {m_introduction.data() + m_have, m_introduction.size() - m_have};
         case Stage::length:
           return {m_length_bytes + m_have, sizeof m_length_bytes - m_have};
         case Stage::head:
@@ -211,7 +214,8 @@ ORVA_FLAVOUR_NAMESPACE {
       m_have += count;
       switch (m_stage) {
         case Stage::introduction:
-          if (m_introduction != introduction_byte) return Outcome::refused;
+          if (m_introduction[0] != introduction_byte) return Outcome::refused;
+          if (m_have < m_introduction.size()) return Outcome::more;
           start_length();
           return Outcome::more;
         case Stage::length:
@@ -232,6 +236,12 @@ ORVA_FLAVOUR_NAMESPACE {
     }
 
     bool introduced() const noexcept { return m_stage != Stage::introduction; }
+    // The key that the sender introduced itself with.
+    Key key() const noexcept {
+      Key key{};
+      std::memcpy(key.data(), m_introduction.data() + 1, key.size());
+      return key;
+    }
     bool whole() const noexcept { return m_stage == Stage::whole; }
     std::uint64_t length() const noexcept { return m_length; }
 
@@ -252,7 +262,7 @@ ORVA_FLAVOUR_NAMESPACE {
     }
 
     Stage m_stage{Stage::introduction};
-    unsigned char m_introduction{0};
+    std::array<unsigned char, 1 + sizeof(Key)> m_introduction{};
     unsigned char m_length_bytes[8] = {};
     std::uint64_t m_length{0};
     std::uint64_t m_have{0};
@@ -266,7 +276,6 @@ ORVA_FLAVOUR_NAMESPACE {
     Descriptor socket;  // does not block
     std::int32_t id{0};
     common::POSIX_credentials credentials;
-    Identity identity;
     std::weak_ptr<Receive_channel> channel;
     Incoming incoming;                    // the receiving thread's
     std::uint64_t whole_since{0};         // when `incoming` became whole, for turns in arrival order
@@ -281,6 +290,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::int32_t id{0};
     std::string name;
     std::string path;
+    common::socket_file::Placed placed;  // the socket file at `path` while it is this channel's
     Descriptor listener;
     Descriptor wake;                  // an eventfd: closing the channel or a reply wakes the receiver
     Descriptor closing;               // an eventfd, written once when the channel closes, never read
@@ -288,7 +298,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::mutex mutex;                 // guards senders and pulses; taken before the wrapper's mutex
     std::vector<std::shared_ptr<Sender>> senders;
     std::vector<std::int32_t> pulses;  // disconnections still to hand on
-    std::optional<Identity> peer;      // the one process it takes messages from; the wrapper's mutex
+    std::optional<Key> peer;           // the key of the one peer it takes messages from; the wrapper's mutex
     std::uint64_t wholes{0};           // the receiving thread's count of messages become whole
 
     void wake_up() const noexcept {
@@ -300,7 +310,7 @@ ORVA_FLAVOUR_NAMESPACE {
   struct Send_channel {
     std::int32_t id{0};
     Descriptor socket;
-    Identity receiver;      // the process that attached the channel
+    Key key{};              // what it introduced itself with
     std::mutex send_mutex;  // one message at a time
     std::atomic<bool> closed{false};
   };
@@ -373,13 +383,18 @@ ORVA_FLAVOUR_NAMESPACE {
     }
 
     std::unique_ptr<Iovs> create_iovs(common::Buffer const& buffer) const override {
-      auto vectors = std::make_unique<Vectors>();
-      for (auto const& chunk : buffer.chunks()) {
-        vectors->vectors.push_back(iovec{chunk.data(), static_cast<std::size_t>(chunk.size())});
+      try {
+        auto vectors = std::make_unique<Vectors>();
+        vectors->vectors.reserve(std::max<std::size_t>(buffer.chunks().size(), 1));
+        for (auto const& chunk : buffer.chunks()) {
+          vectors->vectors.push_back(iovec{chunk.data(), static_cast<std::size_t>(chunk.size())});
+        }
+        if (vectors->vectors.empty()) vectors->vectors.push_back(iovec{nullptr, 0});
+        vectors->total = buffer.size_bytes();
+        return vectors;
+      } catch (std::bad_alloc const&) {
+        return nullptr;  // the one send that needed it fails
       }
-      if (vectors->vectors.empty()) vectors->vectors.push_back(iovec{nullptr, 0});
-      vectors->total = buffer.size_bytes();
-      return vectors;
     }
 
     void release_connection(std::int32_t) override {}  // a sender is released when its socket closes
@@ -444,12 +459,14 @@ ORVA_FLAVOUR_NAMESPACE {
 
     Result<void> reply(std::int32_t receive_id, std::int64_t status, void const* data, std::size_t size) override {
       std::shared_ptr<Sender> sender;
+      std::vector<unsigned char> request;  // the head of the message answered
       {
         std::lock_guard<std::mutex> lock{m_mutex};
         auto const entry = m_pending.find(receive_id);
         if (entry == m_pending.end()) return failure<void>(Error::bad_receive_id);
         sender = entry->second;
         m_pending.erase(entry);
+        request = std::move(sender->head);
         sender->head = {};
       }
       bool sent = false;
@@ -457,7 +474,13 @@ ORVA_FLAVOUR_NAMESPACE {
       try {
         // An accepting answer that names a channel of ours makes it the private channel of
         // whoever asked; without memory for the name, the answer is not given either.
-        if (status == 0) bind(carried_name(data, size), sender->identity);
+        // The channel that the request named is opened with the key of the connection that
+        // asked, so that it is let in there, and only there.
+        if (status == 0) {
+          Key const key = sender->incoming.key();
+          bind(carried_name(data, size), key);
+          grant(carried_name(request.data(), request.size()), key);
+        }
         std::uint64_t const header[3] = {frame_reply, static_cast<std::uint64_t>(status), size};
         std::vector<unsigned char> bytes(sizeof header + size);
         std::memcpy(bytes.data(), header, sizeof header);
@@ -491,7 +514,7 @@ ORVA_FLAVOUR_NAMESPACE {
       {
         std::lock_guard<std::mutex> senders_lock{channel->mutex};
         if (channel->closed.exchange(true)) return;
-        ::unlink(channel->path.c_str());
+        common::socket_file::remove_if_placed(channel->path, channel->placed);
         released.swap(channel->senders);
         for (auto const& sender : released)
           ::shutdown(sender->socket.get(), SHUT_RDWR);
@@ -519,28 +542,31 @@ ORVA_FLAVOUR_NAMESPACE {
       channel->path = path_of(name);
       sockaddr_un address{};
       if (!fill(address, channel->path)) return failure<RX_channel>(Error::bad_address);  // the folder is too long
-      channel->listener = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
-      if (!channel->listener) return failure<RX_channel>(from_errno(errno));
-      if (!bind_replacing_stale(channel->listener.get(), address)) return failure<RX_channel>(from_errno(errno));
-      // Whoever may enter the folder may connect, whatever the process's umask.
-      if (::chmod(channel->path.c_str(), 0666) != 0 || ::listen(channel->listener.get(), SOMAXCONN) != 0) {
-        Error const error = from_errno(errno);
-        ::unlink(channel->path.c_str());
-        return failure<RX_channel>(error);
-      }
       channel->wake = Descriptor{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
       channel->closing = Descriptor{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
-      if (!channel->wake || !channel->closing) {
-        Error const error = from_errno(errno);
-        ::unlink(channel->path.c_str());
-        return failure<RX_channel>(error);
+      channel->listener = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+      if (!channel->wake || !channel->closing || !channel->listener) return failure<RX_channel>(from_errno(errno));
+      // Whoever may enter the folder may connect, whatever the process's umask. The file takes
+      // its mode before its name, and replaces only a left-over that nobody listens on.
+      common::socket_file::Setup setup;
+      setup.mode = 0666;
+      setup.backlog = SOMAXCONN;
+      setup.replace_stale = true;
+      if (::fchmod(channel->listener.get(), 0666) != 0) return failure<RX_channel>(from_errno(errno));
+      if (int const error =
+              common::socket_file::place(channel->listener.get(), channel->path, setup, channel->placed)) {
+        return failure<RX_channel>(from_errno(error));
       }
-      {
+      try {
+        auto point = std::make_unique<Attach_point>(channel);
         std::lock_guard<std::mutex> lock{m_mutex};
         channel->id = next_id();
         m_receive_channels[channel->id] = channel;
+        return RX_channel{shared_from_this(), std::move(point)};
+      } catch (std::bad_alloc const&) {
+        common::socket_file::remove_if_placed(channel->path, channel->placed);
+        throw;
       }
-      return RX_channel{shared_from_this(), std::make_unique<Attach_point>(std::move(channel))};
     }
 
     Result<TX_channel> open(std::string const& name) {
@@ -557,13 +583,16 @@ ORVA_FLAVOUR_NAMESPACE {
         result = ::connect(channel->socket.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address);
       } while (result != 0 && errno == EINTR);
       if (result != 0) return failure<TX_channel>(from_errno(errno));
-      if (!identity_of(channel->socket.get(), channel->receiver)) return failure<TX_channel>(from_errno(errno));
+      if (!granted(name, channel->key) && !random_key(channel->key)) return failure<TX_channel>(from_errno(errno));
       int const flags = ::fcntl(channel->socket.get(), F_GETFL);
       if (flags < 0 || ::fcntl(channel->socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         return failure<TX_channel>(from_errno(errno));
       }
-      if (::send(channel->socket.get(), &introduction_byte, 1, MSG_NOSIGNAL) != 1) {
-        return failure<TX_channel>(from_errno(errno));
+      std::array<unsigned char, 1 + sizeof(Key)> introduction{introduction_byte};
+      std::memcpy(introduction.data() + 1, channel->key.data(), sizeof(Key));
+      iovec whole{introduction.data(), introduction.size()};
+      if (!write_all(channel->socket.get(), &whole, 1)) {
+        return failure<TX_channel>(from_errno(errno == 0 ? EPIPE : errno));
       }
       std::int32_t id = 0;
       {
@@ -592,7 +621,9 @@ ORVA_FLAVOUR_NAMESPACE {
         std::vector<pollfd> fds{{channel->wake.get(), POLLIN, 0},
                                 {backing_off ? -1 : channel->listener.get(), POLLIN, 0}};
         for (auto const& sender : idle)
-          fds.push_back({sender->socket.get(), static_cast<short>(POLLIN | (has_outgoing(*sender) ? POLLOUT : 0)), 0});
+          // A sender that has not read its last answer is not listened to until it has: what
+          // a receiver keeps for one sender stays one answer.
+          fds.push_back({sender->socket.get(), static_cast<short>(has_outgoing(*sender) ? POLLOUT : POLLIN), 0});
         if (::poll(fds.data(), fds.size(), backing_off ? backoff_ms : -1) < 0) {
           if (errno == EINTR) continue;
           return failure<Received>(from_errno(errno));
@@ -606,8 +637,8 @@ ORVA_FLAVOUR_NAMESPACE {
         for (std::size_t i = 0; i < idle.size(); ++i) {
           short const events = fds[i + 2].revents;
           Sender& sender = *idle[i];
-          if ((events & POLLOUT) != 0) flush(sender);
-          if ((events & (POLLIN | POLLHUP | POLLERR)) == 0 || sender.incoming.whole()) continue;
+          if ((events & (POLLOUT | POLLHUP | POLLERR)) != 0 && has_outgoing(sender)) flush(sender);
+          if ((events & (POLLIN | POLLHUP | POLLERR)) == 0 || sender.incoming.whole() || has_outgoing(sender)) continue;
           switch (take_bytes(sender)) {
             case Arrival::more:
               break;
@@ -648,33 +679,6 @@ ORVA_FLAVOUR_NAMESPACE {
       if (path.size() >= sizeof address.sun_path) return false;
       std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
       return true;
-    }
-
-    // A socket file that nobody listens on is left over from an ended process; anything else
-    // at its path is left alone. The probe sends nothing, so a live channel takes it for no
-    // sender at all, and it does not wait: a file whose queue is full, or that answers in any
-    // way but a refusal, is in use.
-    static bool bind_replacing_stale(int fd, sockaddr_un const& address) {
-      auto const* generic = reinterpret_cast<sockaddr const*>(&address);
-      if (::bind(fd, generic, sizeof address) == 0) return true;
-      if (errno != EADDRINUSE) return false;
-      struct ::stat file {};
-      if (::lstat(address.sun_path, &file) != 0 || !S_ISSOCK(file.st_mode)) {
-        errno = EADDRINUSE;  // not ours to remove
-        return false;
-      }
-      Descriptor probe{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-      if (!probe) return false;
-      int result = 0;
-      do {
-        result = ::connect(probe.get(), generic, sizeof address);
-      } while (result != 0 && errno == EINTR);
-      if (result == 0 || errno != ECONNREFUSED) {
-        errno = EADDRINUSE;
-        return false;
-      }
-      ::unlink(address.sun_path);
-      return ::bind(fd, generic, sizeof address) == 0;
     }
 
     enum class Arrival { more, whole, too_long, stranger, ended };
@@ -812,18 +816,39 @@ ORVA_FLAVOUR_NAMESPACE {
 
     // Makes the channel of ours that `name` names the private channel of `peer`, unless it
     // is one already.
-    void bind(std::string const& name, Identity const& peer) {
-      if (name.empty()) return;
+    bool bind(std::string const& name, Key const& peer) {
+      if (name.empty()) return false;
+      bool bound = false;
       std::lock_guard<std::mutex> lock{m_mutex};
       for (auto const& [id, channel] : m_receive_channels) {
-        if (channel->name == name && !channel->peer) channel->peer = peer;
+        if (channel->name != name || channel->peer) continue;
+        channel->peer = peer;
+        bound = true;
       }
+      return bound;
+    }
+
+    // Keeps `key` for the next opening of `name`; the fewest that a handshake needs are kept.
+    void grant(std::string const& name, Key const& key) {
+      if (name.empty()) return;
+      std::lock_guard<std::mutex> lock{m_mutex};
+      if (m_grants.size() >= grant_limit && m_grants.count(name) == 0) m_grants.erase(m_grants.begin());
+      m_grants[name] = key;
+    }
+
+    bool granted(std::string const& name, Key& key) {
+      std::lock_guard<std::mutex> lock{m_mutex};
+      auto const entry = m_grants.find(name);
+      if (entry == m_grants.end()) return false;
+      key = entry->second;
+      m_grants.erase(entry);
+      return true;
     }
 
     // A channel that is someone's private one takes only that process's messages.
     bool admitted(Receive_channel const& channel, Sender const& sender) {
       std::lock_guard<std::mutex> lock{m_mutex};
-      return !channel.peer || *channel.peer == sender.identity;
+      return !channel.peer || *channel.peer == sender.incoming.key();
     }
 
     static void add_pulse(Receive_channel& channel, std::int32_t id) {
@@ -861,7 +886,6 @@ ORVA_FLAVOUR_NAMESPACE {
         if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return true;
         sender->socket = std::move(socket);
         sender->credentials = common::POSIX_credentials{peer.uid, peer.gid};
-        sender->identity = Identity{peer.pid, peer.uid, peer.gid};
         sender->channel = channel;
         std::lock_guard<std::mutex> senders_lock{channel->mutex};
         if (channel->closed.load()) return true;
@@ -891,7 +915,7 @@ ORVA_FLAVOUR_NAMESPACE {
       if (total > message_limit) return failure<void>(Error::message_too_big);
       std::shared_ptr<Send_channel> const channel = find(m_send_channels, channel_id);
       if (!channel) return failure<void>(Error::bad_channel_id);
-      bind(named, channel->receiver);
+      bind(named, channel->key);
       std::lock_guard<std::mutex> lock{channel->send_mutex};
       int const fd = channel->socket.get();
       auto const gone = [&channel] {
@@ -920,6 +944,8 @@ ORVA_FLAVOUR_NAMESPACE {
       if ((kept > 0 && !read_all(fd, reply, kept)) || !discard(fd, frame[2] - kept)) {
         return failure<void>(Error::peer_gone);
       }
+      // The channel that an accepting answer names takes this connection's key.
+      if (!named.empty() && frame[1] == 0) grant(carried_name(reply, kept), channel->key);
       return {};
     }
 
@@ -930,6 +956,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::map<std::int32_t, std::shared_ptr<Receive_channel>> m_receive_channels;
     std::map<std::int32_t, std::shared_ptr<Send_channel>> m_send_channels;
     std::map<std::int32_t, std::shared_ptr<Sender>> m_pending;
+    std::map<std::string, Key> m_grants;  // keys for channels that a handshake named, until opened
     std::set<std::int32_t> m_live_senders;
   };
   }  // namespace

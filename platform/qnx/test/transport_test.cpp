@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -401,9 +403,11 @@ TEST_P(QnxTransport, AnyBytesAsAHandshakeAreAnsweredAndTheServerGoesOn) {
   EXPECT_TRUE(taken.HasValue()) << static_cast<int>(taken.Error());
 }
 
-// What a peer that skips the transport writes to a socket file: its introduction byte,
-// then for each message an 8-byte length in the machine's order and its first 4096 bytes.
+// What a peer that skips the transport writes to a socket file: its introduction byte and a
+// 16-byte key of its choosing, then for each message an 8-byte length in the machine's order
+// and its first 4096 bytes.
 std::string length_header(std::uint64_t length) { return std::string(reinterpret_cast<char const*>(&length), 8); }
+std::string const introduction = "Q" + std::string(16, 'k');
 
 TEST_P(QnxTransport, AnyBytesOnThePublicSocketFileCostOnlyThatPeer) {
   Acceptor acceptor = make_acceptor();
@@ -414,8 +418,8 @@ TEST_P(QnxTransport, AnyBytesOnThePublicSocketFileCostOnlyThatPeer) {
     std::string bytes;
     bool reported;  // the acceptor's callback hears of it
   };
-  for (auto const& c : {Case{"largest length", "Q" + length_header(~std::uint64_t{0}), true},
-                        Case{"one byte past the limit", "Q" + length_header((16U << 20U) + 1), true},
+  for (auto const& c : {Case{"largest length", introduction + length_header(~std::uint64_t{0}), true},
+                        Case{"one byte past the limit", introduction + length_header((16U << 20U) + 1), true},
                         Case{"not an introduction", "hello", false}}) {
     Descriptor peer = connect_raw(file);
     write_raw(peer.get(), c.bytes);
@@ -440,7 +444,7 @@ TEST_P(QnxTransport, StalledSenderHoldsUpNobodyElse) {
   std::vector<Descriptor> stalled;
   for (std::uint64_t announced : {100U, 16U << 20U}) {
     stalled.push_back(connect_raw(file));
-    write_raw(stalled.back().get(), "Q" + length_header(announced) + "abc");
+    write_raw(stalled.back().get(), introduction + length_header(announced) + "abc");
   }
   Initiator initiator = make_initiator();
   initiator.connect(initiator_callbacks());
@@ -483,7 +487,7 @@ TEST_P(QnxTransport, APeerNamingAChannelThatTakesNoSendersHoldsUpNobodyElse) {
   ASSERT_EQ(errno, EAGAIN);
 
   Descriptor peer = connect_raw(public_file);
-  write_raw(peer.get(), "Q" + length_header(5) + std::string("full\0", 5));
+  write_raw(peer.get(), introduction + length_header(5) + std::string("full\0", 5));
   EXPECT_FALSE(accepted->pop().HasValue());  // its channel cannot be opened
   Initiator initiator = make_initiator();
   initiator.connect(initiator_callbacks());
@@ -595,6 +599,39 @@ TEST_P(QnxTransport, ChannelFoldersOfUpTo57BytesServeAndLongerOnesSayTheNameIsTo
   executor->drain();
 }
 
+TEST_P(QnxTransport, AServerThatAttachesInAFolderTooLongForItsClientsNamesGivesThemAnInvalidAddress) {
+  // 80 bytes: the file of this short name fits, that of any private name (17 characters and
+  // more, whatever the pid) does not.
+  uri = common::Uri{"qnxmp:/s"};
+  std::string folder = dir.path() + "/";
+  ASSERT_LT(folder.size(), 80U);
+  folder += std::string(80 - folder.size(), 'f');
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  Technology other = make_ipc_technology_qnxmp(make_qnx_os_wrapper(folder)).Value();
+  Acceptor acceptor = other.make_ipc_acceptor(context, uri, 0).Value();
+  acceptor.accept(acceptor_callbacks());
+  Initiator initiator = other.make_ipc_initiator(context, uri).Value();
+  initiator.connect(initiator_callbacks());
+  auto const client = established->pop();
+  ASSERT_FALSE(client.HasValue());
+  EXPECT_EQ(client.Error(), Initiator_error::invalid_address);
+  { Acceptor gone{std::move(acceptor)}; }
+  executor->drain();
+}
+
+TEST_P(QnxTransport, URIsWhosePrivateNamesCannotBeCarriedAreRefusedOnBothSides) {
+  std::string const base = "qnxmp:/long/" + std::to_string(getpid()) + "/";
+  for (std::string const& text : {std::string("qnxmp:/a\0b", 11), base + std::string(4080 - base.size(), 'u')}) {
+    common::Uri const refused{text};
+    auto const acceptor = technology->make_ipc_acceptor(context, refused, 0);
+    ASSERT_FALSE(acceptor.HasValue()) << text.size();
+    EXPECT_EQ(acceptor.Error(), Acceptor_error::invalid_address);
+    auto const initiator = technology->make_ipc_initiator(context, refused);
+    ASSERT_FALSE(initiator.HasValue()) << text.size();
+    EXPECT_EQ(initiator.Error(), Initiator_error::invalid_address);
+  }
+}
+
 TEST_P(QnxTransport, TheFolderAloneDecidesWhoMayConnect) {
   mode_t const previous = ::umask(077);
   std::string const file = socket_file_of(*wrapper, dir.path(), "open");
@@ -617,7 +654,7 @@ TEST_P(QnxTransport, StrangersNeitherSpeakOnNorEndAPrivateChannel) {
   // A process of the same user that writes to both private socket files and leaves.
   for (auto const& entry : std::filesystem::directory_iterator{dir.path()}) {
     if (!entry.is_socket() || entry.path().string() == public_file) continue;
-    std::string const bytes = "Q" + length_header(22) + "INJECTED BY A STRANGER";
+    std::string const bytes = introduction + length_header(22) + "INJECTED BY A STRANGER";
     pid_t const stranger = ::fork();
     if (stranger == 0) {
       Descriptor peer{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
@@ -660,7 +697,7 @@ TEST_P(QnxTransport, AReceiverKeepsOfEachMessageNoMoreThanItsHead) {
   std::string const chunk(64U << 10U, 'x');
   for (int i = 0; i < 8; ++i) {
     Stranger stranger{connect_raw(file)};
-    write_raw(stranger.socket.get(), "Q" + length_header(16U << 20U));
+    write_raw(stranger.socket.get(), introduction + length_header(16U << 20U));
     while (stranger.written < (4U << 20U)) {  // as much as the socket takes
       ssize_t const sent = ::send(stranger.socket.get(), chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       if (sent <= 0) break;
@@ -701,7 +738,7 @@ TEST_P(QnxTransport, ASenderDroppedForItsLengthIsGoneForItsReceiverToo) {
   auto channel = wrapper->create_rx_channel("private");
   ASSERT_TRUE(channel.HasValue());
   Descriptor peer = connect_raw(file);
-  write_raw(peer.get(), "Q" + length_header((16U << 20U) + 1));
+  write_raw(peer.get(), introduction + length_header((16U << 20U) + 1));
   std::vector<std::uint8_t> pulses;
   auto const note = [&pulses](qnxmp::Pulse const& pulse) {
     pulses.push_back(pulse.get_kind());
@@ -737,6 +774,41 @@ TEST_P(QnxTransport, AChannelReplacesOnlyALeftOverSocketFile) {
   }
 }
 
+TEST_P(QnxTransport, APeerThatNeverReadsItsAnswersIsNotListenedToUntilItDoes) {
+  std::string const path = socket_file_of(*wrapper, dir.path(), "unread");
+  auto channel = wrapper->create_rx_channel("unread");
+  ASSERT_TRUE(channel.HasValue());
+  Descriptor hog = connect_raw(path);
+  write_raw(hog.get(), introduction);
+  ASSERT_EQ(::fcntl(hog.get(), F_SETFL, O_NONBLOCK), 0);
+  std::string const request = length_header(0);  // empty messages, as many as the socket takes
+  for (int sent = 0; sent < 100000 && ::send(hog.get(), request.data(), request.size(), MSG_NOSIGNAL) == 8; ++sent) {
+  }
+  std::mutex mutex;
+  std::condition_variable answered;
+  int answers = 0;
+  std::thread server{[&] {
+    std::vector<char> const answer(std::size_t{64} * 1024, 'a');
+    auto const keep = [](qnxmp::Pulse const&) { return qnxmp::Pulse_action::keep_receiving; };
+    for (;;) {
+      common::POSIX_credentials credentials;
+      auto const received = channel.Value().receive(nullptr, 0, keep, credentials);
+      if (!received) return;
+      static_cast<void>(channel.Value().reply(std::get<0>(received.Value()), 0, answer.data(), answer.size()));
+      std::lock_guard<std::mutex> lock{mutex};
+      ++answers;
+      answered.notify_all();
+    }
+  }};
+  {
+    // What the socket holds of the answers, and one kept answer: far fewer than 50 of 64 KiB.
+    std::unique_lock<std::mutex> lock{mutex};
+    EXPECT_FALSE(answered.wait_for(lock, std::chrono::seconds{2}, [&answers] { return answers >= 50; })) << answers;
+  }
+  channel.Value().shutdown();
+  server.join();
+}
+
 TEST_P(QnxTransport, AReceiverThatAnswersTwiceGivesNoLaterSendAStaleAnswer) {
   std::string const file = socket_file_of(*wrapper, dir.path(), "twice");
   Descriptor listener{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
@@ -749,8 +821,8 @@ TEST_P(QnxTransport, AReceiverThatAnswersTwiceGivesNoLaterSendAStaleAnswer) {
   };
   std::thread receiver{[&listener, &answer] {
     Descriptor peer{::accept(listener.get(), nullptr, nullptr)};
-    std::array<char, 10> request{};  // the introduction, then a length and a one-byte head
-    if (::recv(peer.get(), request.data(), request.size(), MSG_WAITALL) != 10) return;
+    std::array<char, 26> request{};  // the introduction and its key, then a length and a one-byte head
+    if (::recv(peer.get(), request.data(), request.size(), MSG_WAITALL) != 26) return;
     std::string const both = answer('1') + answer('2');  // one write: both are there at once
     static_cast<void>(::send(peer.get(), both.data(), both.size(), MSG_NOSIGNAL));
     if (::recv(peer.get(), request.data(), 9, MSG_WAITALL) != 9) return;
@@ -804,8 +876,8 @@ std::size_t virtual_size() {
 }
 
 // Run in a child process: 0 when, with no memory left, every call on a message that waits
-// for its reply fails with out_of_memory and the wrapper serves again once memory is back;
-// otherwise the number of the first step that went wrong.
+// for its reply fails with out_of_memory, a send's list of chunks cannot be had, and the wrapper serves again once
+// memory is back; otherwise the number of the first step that went wrong.
 int out_of_memory_outcome(std::string const& directory) {
   auto const wrapper = make_qnx_os_wrapper(directory);
   std::string const name(200, 'n');         // longer than any block that a call frees on its way
@@ -828,6 +900,9 @@ int out_of_memory_outcome(std::string const& directory) {
   }
   std::int32_t const id = std::get<0>(received.Value());
   std::string whole(message.size(), '\0');
+  // A buffer of many chunks: listing them for a send needs memory of its own.
+  auto const chunks =
+      common::allocate_heap(std::vector<common::Allocation_need>(4096, common::Allocation_need{1, 8})).Value();
   rlimit saved{};
   ::getrlimit(RLIMIT_AS, &saved);
   rlimit tight = saved;
@@ -842,6 +917,7 @@ int out_of_memory_outcome(std::string const& directory) {
     if (!out_of_memory(wrapper->create_rx_channel(other))) outcome = 3;
     if (outcome == 0 && !out_of_memory(wrapper->create_tx_channel(name))) outcome = 4;
     if (outcome == 0 && !out_of_memory(rx.Value().read(id, whole.data(), whole.size(), 0))) outcome = 5;
+    if (outcome == 0 && wrapper->create_iovs(chunks) != nullptr) outcome = 9;  // the one send fails
   }
   auto const read = rx.Value().read(id, whole.data(), whole.size(), 0);
   if (outcome == 0 && (!read.HasValue() || read.Value() != message.size() || whole != message)) outcome = 6;

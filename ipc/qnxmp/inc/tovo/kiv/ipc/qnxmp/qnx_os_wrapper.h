@@ -108,7 +108,7 @@ class Qnx_os_wrapper {
   virtual tovo::core::Result<RX_channel, Qnx_os_wrapper_error> create_rx_channel(std::string const& name) = 0;
   /// A connection to the channel attached under `name`, made with the TX_channel constructor.
   virtual tovo::core::Result<TX_channel, Qnx_os_wrapper_error> create_tx_channel(std::string const& name) = 0;
-  /// A non-empty list covering the buffer's chunks in order.
+  /// A non-empty list covering the buffer's chunks in order; empty when memory cannot be had.
   virtual std::unique_ptr<Iovs> create_iovs(common::Buffer const& buffer) const = 0;
   virtual void release_connection(std::int32_t id) = 0;
   /// Returns once the receiver replied; up to `reply_size` bytes of the reply are in `reply`.

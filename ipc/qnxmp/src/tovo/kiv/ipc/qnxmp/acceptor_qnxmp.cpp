@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <future>
+#include <system_error>
 
 #include "tovo/kiv/ipc/common/thread_name.h"
 #include "tovo/kiv/ipc/qnxmp/connection_qnxmp.h"
@@ -68,8 +69,14 @@ ORVA_FLAVOUR_NAMESPACE {
     }
     m_public_channel.emplace(std::move(channel).Value());
     std::promise<void> gate;
-    m_listening_thread =
-        std::thread{&Acceptor_qnxmp::listen, this, std::move(callbacks), m_weak_tracker, gate.get_future().share()};
+    try {
+      m_listening_thread =
+          std::thread{&Acceptor_qnxmp::listen, this, callbacks, m_weak_tracker, gate.get_future().share()};
+    } catch (std::system_error const&) {
+      m_public_channel.reset();  // no thread listens: the name is free again
+      reject_connection_request(callbacks.on_accepted, Acceptor_error::out_of_resources);
+      return;
+    }
     common::set_thread_name(m_listening_thread, m_thread_name);
     gate.set_value();
   }
@@ -87,7 +94,14 @@ ORVA_FLAVOUR_NAMESPACE {
         if (error != Acceptor_error::failed) return;
         continue;
       }
-      handle_valid_connection_request(std::move(request).Value(), callbacks, tracker);
+      try {  // a connection whose threads cannot start, or memory, costs this request only
+        handle_valid_connection_request(std::move(request).Value(), callbacks, tracker);
+      } catch (std::exception const&) {
+        try {
+          reject_connection_request(callbacks.on_accepted, Acceptor_error::out_of_resources);
+        } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): no job is left to tell
+        }
+      }
     } while (!tracker.expired());
   }
 
@@ -165,9 +179,13 @@ ORVA_FLAVOUR_NAMESPACE {
     if (!replied) return Negotiated{replied.Error()};
     auto send_channel = m_wrapper->create_tx_channel(request.client_channel_name);
     if (!send_channel) return Negotiated{send_channel.Error()};
-    return Connection{std::make_unique<Connection_qnxmp>(m_wrapper, m_context, m_technology_tracker, m_uri,
-                                                         std::move(receive_channel), std::move(send_channel).Value(),
-                                                         request.on_status_change, request.credentials)};
+    try {
+      return Connection{std::make_unique<Connection_qnxmp>(m_wrapper, m_context, m_technology_tracker, m_uri,
+                                                           std::move(receive_channel), std::move(send_channel).Value(),
+                                                           request.on_status_change, request.credentials)};
+    } catch (std::system_error const&) {  // its threads could not start; the client hears of the end
+      return Negotiated{Qnx_os_wrapper_error::too_many_connections};
+    }
   }
 
   void Acceptor_qnxmp::finalize_connection_request(Connection connection, std::function<void(Accepted)> on_accepted) {

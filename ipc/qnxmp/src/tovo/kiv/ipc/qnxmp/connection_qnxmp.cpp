@@ -1,5 +1,6 @@
 #include "tovo/kiv/ipc/qnxmp/connection_qnxmp.h"
 
+#include <exception>
 #include <vector>
 
 namespace tovo::kiv::ipc::qnxmp {
@@ -11,6 +12,17 @@ ORVA_FLAVOUR_NAMESPACE {
   constexpr unsigned char reply_read_whole = 0;
   constexpr unsigned char reply_refused = 1;
   constexpr std::size_t receive_alignment = 16;
+
+  // Hands `result` to `callback` on the application's context; without memory for the job,
+  // nothing can be handed on, and the worker goes on.
+  template <class Callback, class Result>
+  void hand_on(common::Execution_context& context, Callback& callback, Result result) noexcept {
+    try {
+      context.post(common::Move_only_function<void()>{
+          [callback = std::move(callback), result = std::move(result)]() mutable { callback(std::move(result)); }});
+    } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): no job is left to tell
+    }
+  }
 
   bool peer_gone(Error error) noexcept {
     return error == Error::peer_gone || error == Error::connection_lost || error == Error::receive_ended_by_pulse;
@@ -77,24 +89,32 @@ ORVA_FLAVOUR_NAMESPACE {
     auto shared = std::make_shared<common::Buffer>(std::move(buffer));
     m_send_worker.post([this, shared = std::move(shared), callback = std::move(callback)]() mutable {
       common::Final_action const check{[this, at_start = m_connected.load()] { on_connection_change(at_start); }};
-      std::unique_ptr<Iovs> const iovs = m_wrapper->create_iovs(*shared);
-      ORVA_EXPECTS(iovs);
-      unsigned char reply = 0;
-      auto const sent = m_send_channel.send(*iovs, &reply, 1);
-      tovo::core::Result<std::size_t, Connection_error> result{
-          sent ? Connection_error::send_failed : failure(sent.Error(), Connection_error::send_failed)};
-      if (sent && reply == reply_read_whole) result = shared->size_bytes();
-      m_context.post(
-          common::Move_only_function<void()>{[callback = std::move(callback), result]() { callback(result); }});
+      tovo::core::Result<std::size_t, Connection_error> result{Connection_error::send_failed};
+      try {  // memory, or a wrapper that throws, costs this send only
+        std::unique_ptr<Iovs> const iovs = m_wrapper->create_iovs(*shared);
+        if (iovs) {
+          unsigned char reply = 0;
+          auto const sent = m_send_channel.send(*iovs, &reply, 1);
+          if (!sent)
+            result =
+                tovo::core::Result<std::size_t, Connection_error>{failure(sent.Error(), Connection_error::send_failed)};
+          if (sent && reply == reply_read_whole) result = shared->size_bytes();
+        }
+      } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): the send failed, as `result` says
+      }
+      hand_on(m_context, callback, result);
     });
   }
 
   void Connection_qnxmp::receive(std::size_t size, Receive_callback callback) {
     m_receive_worker.post([this, size, callback = std::move(callback)]() mutable {
       common::Final_action const check{[this, at_start = m_connected.load()] { on_connection_change(at_start); }};
-      Buffer_result result = receive_internal(size);
-      m_context.post(common::Move_only_function<void()>{
-          [callback = std::move(callback), result = std::move(result)]() mutable { callback(std::move(result)); }});
+      Buffer_result result{Connection_error::receive_failed};
+      try {  // memory, or a wrapper that throws, costs this receive only
+        result = receive_internal(size);
+      } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): the receive failed, as `result` says
+      }
+      hand_on(m_context, callback, std::move(result));
     });
   }
 

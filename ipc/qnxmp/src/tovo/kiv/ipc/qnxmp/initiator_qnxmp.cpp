@@ -64,7 +64,14 @@ ORVA_FLAVOUR_NAMESPACE {
         call_on_connection_established(callbacks, Initiator_error::unavailable);
         return;
       }
-      start_connection_attempt(callbacks);
+      try {  // a connection whose threads cannot start, or memory, ends this attempt only
+        start_connection_attempt(callbacks);
+      } catch (std::exception const&) {
+        try {
+          call_on_connection_established(callbacks, Initiator_error::out_of_resources);
+        } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): no job is left to tell
+        }
+      }
     };
   }
 
@@ -73,7 +80,9 @@ ORVA_FLAVOUR_NAMESPACE {
     auto public_channel = m_wrapper->create_tx_channel(m_uri.string());
     if (!public_channel) return Attempt{public_channel.Error()};
     auto attached = attach_private_channel(*m_wrapper, *m_names, m_uri.string(), "crx");
-    if (!attached) return Attempt{attached.Error()};
+    // A private name too long to be attached is the address's fault, as on the server's side.
+    if (!attached)
+      return Attempt{attached.Error() == Error::bad_address ? Error::name_not_permitted : attached.Error()};
     auto& [private_channel, private_name] = attached.Value();
     return Connection_attempt{std::move(public_channel).Value(), std::move(private_channel),
                               common::Uri{std::move(private_name)}};

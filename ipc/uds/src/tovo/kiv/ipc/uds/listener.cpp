@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "tovo/kiv/ipc/common/socket_file.h"
 #include "tovo/kiv/ipc/uds/unix_socket_address.h"
 #include "tovo/osal/posix.h"
 
@@ -49,8 +50,10 @@ class Listener_impl final : public detail::Listener_base {
   Listener_impl& operator=(Listener_impl const&) = delete;
   ~Listener_impl() override {
     m_ptr.reset();
+    // Removed while it still listens, and only if it is still this listener's file.
+    if (m_server_socket.bound())
+      common::socket_file::remove_if_placed(m_server_socket.m_path, m_server_socket.m_placed);
     if (m_server_socket.m_fd != -1) tovo::osal::posix::close(m_server_socket.m_fd);
-    if (m_server_socket.bound()) tovo::osal::posix::unlink(m_server_socket.m_path.c_str());
   }
 
   tovo::core::Result<Stop_function, Acceptor_error> socket(
@@ -66,23 +69,23 @@ class Listener_impl final : public detail::Listener_base {
 
     int const fd = tovo::osal::posix::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0) return Made{errno_to_error()};
-    std::string path;
-    auto const fail = [&fd, &path] {
-      Acceptor_error const error = errno_to_error();
+    auto const fail = [fd](int number) {
       tovo::osal::posix::close(fd);
-      if (!path.empty()) tovo::osal::posix::unlink(path.c_str());
-      return Made{error};
+      return Made{errno_to_error(number)};
     };
-    if (credentials && tovo::osal::posix::fchmod(fd, 0600) != 0) return fail();
-    if (tovo::osal::posix::bind(fd, address.as_sockaddr(), UnixSocketAddress::length()) != 0) return fail();
-    path = address.get_sun_path();
+    if (credentials && tovo::osal::posix::fchmod(fd, 0600) != 0) return fail(errno);
+    // The file takes its owner, its mode and its name with no window between them, and no
+    // link or stranger's file at the name is ever acted on.
+    common::socket_file::Setup setup;
     if (credentials) {
-      if (tovo::osal::posix::chown(path.c_str(), credentials->user_id, credentials->group_id) != 0) return fail();
-      if (tovo::osal::posix::chmod(path.c_str(), 0660) != 0) return fail();
+      setup.owner = common::socket_file::Owner{credentials->user_id, credentials->group_id};
+      setup.mode = 0660;
     }
-    int const limited = backlog > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(backlog);
-    if (tovo::osal::posix::listen(fd, limited) != 0) return fail();
-    m_server_socket = Server_socket{fd, std::move(path)};
+    setup.backlog = backlog > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(backlog);
+    setup.listen = &tovo::osal::posix::listen;
+    common::socket_file::Placed placed;
+    if (int const error = common::socket_file::place(fd, address.get_sun_path(), setup, placed)) return fail(error);
+    m_server_socket = Server_socket{fd, address.get_sun_path(), placed};
     return Stop_function{[stop = std::move(stop)]() mutable { stop.stop_check_socket_event(); }};
   }
 
@@ -116,6 +119,7 @@ class Listener_impl final : public detail::Listener_base {
   struct Server_socket {
     int m_fd{-1};
     std::string m_path;  ///< empty while not bound
+    common::socket_file::Placed m_placed;
     bool bound() const noexcept { return !m_path.empty(); }
   };
 

@@ -3,7 +3,12 @@
 /// to the QNX technology.
 ///
 /// Named channels are socket files in `channel_directory`, which every process that shall
-/// meet must name alike; the directory's permissions decide who may attach and connect. Its
+/// meet must name alike; the directory's permissions decide who may attach and connect. A
+/// socket file gets its mode 0666 before it takes its name, in a private folder that lives
+/// only while attaching, so a folder that others may write to is safe: no link there is
+/// followed, and no file that another put there is changed. A left-over socket file that
+/// nobody listens on is replaced, by one attacher only; closing a channel removes its file
+/// only while that file is still the channel's own. Its
 /// path may hold at most 57 bytes (a socket file's path holds at most 107, and the file of a
 /// channel name of 32 characters or more takes 50): under a longer one, attaching such a
 /// name fails with `bad_address` and opening it with `name_not_permitted`, which the acceptor
@@ -26,10 +31,13 @@
 /// A receiver learns each sender's user and group from the kernel, and gets a disconnect
 /// pulse (kind 1, the sender's id) when a sender closes its connection or its process ends.
 /// A channel that a handshake names (the text of an accepting reply, or of a request that
-/// this wrapper sends) becomes the private channel of the peer process: it takes
-/// messages only from that process, and another's messages, and its leaving, never reach
-/// the receiver. Closing a channel wakes a receive, read or send blocked on it. While the
-/// process is out of descriptors, a receiver asks for new senders ten times a second, not
+/// this wrapper sends) becomes the private channel of the peer of that handshake, and the
+/// channel that the peer named is opened as that peer's: a random key, which the
+/// handshake's connection carried once, binds both, so that no other process (whatever its
+/// user, its PID namespace, or a pid it inherited) is let in there, and another's messages,
+/// and its leaving, never reach the receiver. A request that names a channel of someone else
+/// gets that channel opened, but nothing that is sent there is let in. Closing a channel wakes a receive, read or send
+/// blocked on it. While the process is out of descriptors, a receiver asks for new senders ten times a second, not
 /// more. One thread at a time may receive on a channel; every other operation may be called
 /// from any thread.
 
