@@ -125,8 +125,8 @@ class Closing_manager {
       while (request.rfind("4000\n", 0) == 0)
         request = em_test::read_message(peer.get());
       if (request.empty()) continue;
+      m_answered.fetch_add(1);  // before the answer, which may be the last one the test waits for
       em_test::write_all(peer.get(), em_test::bytes("100\n\0"));
-      m_answered.fetch_add(1);
     }
   }
 
