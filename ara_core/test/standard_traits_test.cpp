@@ -175,6 +175,10 @@ static_assert(std::is_trivially_copyable_v<ara::core::Optional<int>> &&
 constexpr ara::core::Optional<int> five{5};
 constexpr ara::core::Optional<int> empty{};
 static_assert(five.has_value() && !empty.has_value() && ara::core::Optional<Aggregate>{Aggregate{1}}.has_value());
+// Its observers are constant expressions, as std::optional's are.
+constexpr ara::core::Optional<Aggregate> seven{Aggregate{7}};
+static_assert(*five == 5 && five.value() == 5 && seven->value == 7 && empty.value_or(3) == 3 &&
+              ara::core::Optional<int>{4}.value() == 4 && *ara::core::Optional<int>{6} == 6);
 
 /// Whether a V is made and assigned from a U as a standard S is, one bit each.
 template <class V, class S, class U>

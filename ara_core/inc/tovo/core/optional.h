@@ -326,34 +326,34 @@ class optional : private optional_detail::Copying<T> {
   constexpr explicit operator bool() const noexcept { return present_; }
 
   /// Throws std::bad_optional_access when empty.
-  T& value() & { return checked(); }
-  T const& value() const& { return const_cast<optional*>(this)->checked(); }
-  T&& value() && { return std::move(checked()); }
-  T const&& value() const&& { return std::move(const_cast<optional*>(this)->checked()); }
+  constexpr T& value() & { return checked(); }
+  constexpr T const& value() const& { return const_cast<optional*>(this)->checked(); }
+  constexpr T&& value() && { return std::move(checked()); }
+  constexpr T const&& value() const&& { return std::move(const_cast<optional*>(this)->checked()); }
   /// The value, or `fallback` converted implicitly to T.
   template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
-  T value_or(U&& fallback) const& {
+  constexpr T value_or(U&& fallback) const& {
     return present_ ? value_ : static_cast<T>(std::forward<U>(fallback));
   }
   template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
-  T value_or(U&& fallback) && {
+  constexpr T value_or(U&& fallback) && {
     return present_ ? std::move(value_) : static_cast<T>(std::forward<U>(fallback));
   }
 
   /// Unchecked access; an empty optional stops the process.
-  T& operator*() & { return present_or_stop(); }
-  T const& operator*() const& { return const_cast<optional*>(this)->present_or_stop(); }
-  T&& operator*() && { return std::move(present_or_stop()); }
-  T const&& operator*() const&& { return std::move(const_cast<optional*>(this)->present_or_stop()); }
-  T* operator->() { return std::addressof(present_or_stop()); }
-  T const* operator->() const { return std::addressof(**this); }
+  constexpr T& operator*() & { return present_or_stop(); }
+  constexpr T const& operator*() const& { return const_cast<optional*>(this)->present_or_stop(); }
+  constexpr T&& operator*() && { return std::move(present_or_stop()); }
+  constexpr T const&& operator*() const&& { return std::move(const_cast<optional*>(this)->present_or_stop()); }
+  constexpr T* operator->() { return std::addressof(present_or_stop()); }
+  constexpr T const* operator->() const { return std::addressof(**this); }
 
  private:
-  T& checked() {
+  constexpr T& checked() {
     if (!present_) throw_or_terminate<std::bad_optional_access>();
     return value_;
   }
-  T& present_or_stop() {
+  constexpr T& present_or_stop() {
     ORVA_EXPECTS(present_);
     return value_;
   }
