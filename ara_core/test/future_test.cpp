@@ -19,16 +19,24 @@ struct Counts {
   std::atomic<int> ran{0};
   std::atomic<int> destroyed{0};
   std::atomic<int> callbacks{0};
+  std::atomic<int> ran_twice{0};
 };
 
 class Counting_continuation : public Continuation {
  public:
   explicit Counting_continuation(Counts& counts) : counts_{counts} {}
-  ~Counting_continuation() override { ++counts_.destroyed; }
-  void run() override { ++counts_.ran; }
+  ~Counting_continuation() override {
+    if (runs_ > 1) ++counts_.ran_twice;
+    ++counts_.destroyed;
+  }
+  void run() override {
+    ++runs_;
+    ++counts_.ran;
+  }
 
  private:
   Counts& counts_;
+  int runs_{0};
 };
 
 template <class T>
@@ -153,7 +161,38 @@ TEST(Future, SetterAndBothDestructorsRaceCleanly) {
     EXPECT_EQ(counts.destroyed, rounds);
     EXPECT_EQ(counts.callbacks, rounds);
     EXPECT_LE(counts.ran, rounds);
+    EXPECT_EQ(counts.ran_twice, 0);
   }
+}
+
+// A continuation attached, as its owner attaches one, while the result is stored on
+// another thread runs exactly once: by the setter, or else by the promise's destructor.
+TEST(Future, AContinuationAttachedWhileTheResultIsStoredRunsOnce) {
+  constexpr int rounds = 1000;
+  Counts counts;
+  for (int i = 0; i < rounds; ++i) {
+    Promise<int> promise;
+    auto future = promise.get_future();
+    std::atomic<bool> go{false};
+    std::thread producer{[&] {
+      while (!go.load())
+        std::this_thread::yield();
+      promise.set_t_value(i);
+    }};
+    std::thread attacher{[&] {
+      while (!go.load())
+        std::this_thread::yield();
+      attach(future, counts);
+    }};
+    go = true;
+    producer.join();
+    attacher.join();
+    { Promise<int> gone{std::move(promise)}; }
+    EXPECT_EQ(future.get().Value(), i);
+  }
+  EXPECT_EQ(counts.ran, rounds);
+  EXPECT_EQ(counts.destroyed, rounds);
+  EXPECT_EQ(counts.ran_twice, 0);
 }
 
 }  // namespace

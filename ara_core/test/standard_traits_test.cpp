@@ -125,11 +125,45 @@ constexpr bool variant_agrees() {
          std::is_assignable_v<Second&, T const&> == std::is_assignable_v<std::variant<int, T>&, T const&>;
 }
 
+/// The tag that makes an X's value in place.
+template <class X>
+struct Tag_for {
+  using type = std::in_place_t;
+};
+template <class T, class... Ts>
+struct Tag_for<ara::core::Variant<T, Ts...>> {
+  using type = std::in_place_index_t<0>;
+};
+template <class T, class... Ts>
+struct Tag_for<std::variant<T, Ts...>> {
+  using type = std::in_place_index_t<0>;
+};
+template <class X>
+using Tag_of = typename Tag_for<X>::type;
+
+/// Which operations promise not to throw, one bit each. Where every T offers an operation
+/// that cannot throw, the standard types promise it too, and so must ours.
+template <class X, class T>
+constexpr unsigned nothrow_operations() {
+  bool const nothrow[] = {std::is_nothrow_constructible_v<X, T>,         std::is_nothrow_constructible_v<X, T const&>,
+                          std::is_nothrow_assignable_v<X&, T>,           std::is_nothrow_assignable_v<X&, T const&>,
+                          std::is_nothrow_copy_constructible_v<X>,       std::is_nothrow_copy_assignable_v<X>,
+                          std::is_nothrow_constructible_v<X, Tag_of<X>>, std::is_nothrow_default_constructible_v<X>};
+  return bits_of(nothrow);
+}
+
 template <class... Ts>
 constexpr bool all_agree(Types<Ts...>) {
   // One assertion per type, so that the compiler names the type that differs.
   static_assert((optional_agrees<Ts>() && ...), "an Optional's operations differ from std::optional's");
   static_assert((variant_agrees<Ts>() && ...), "a Variant's operations differ from std::variant's");
+  static_assert(
+      ((nothrow_operations<ara::core::Optional<Ts>, Ts>() == nothrow_operations<std::optional<Ts>, Ts>()) && ...),
+      "an Optional promises not to throw where std::optional does not, or the other way");
+  static_assert(
+      ((nothrow_operations<ara::core::Variant<Ts, int>, Ts>() == nothrow_operations<std::variant<Ts, int>, Ts>()) &&
+       ...),
+      "a Variant promises not to throw where std::variant does not, or the other way");
   return true;
 }
 static_assert(all_agree(Elements{}));
@@ -141,6 +175,10 @@ static_assert(std::is_trivially_copyable_v<ara::core::Optional<int>> &&
 constexpr ara::core::Optional<int> five{5};
 constexpr ara::core::Optional<int> empty{};
 static_assert(five.has_value() && !empty.has_value() && ara::core::Optional<Aggregate>{Aggregate{1}}.has_value());
+// Its observers are constant expressions, as std::optional's are.
+constexpr ara::core::Optional<Aggregate> seven{Aggregate{7}};
+static_assert(*five == 5 && five.value() == 5 && seven->value == 7 && empty.value_or(3) == 3 &&
+              ara::core::Optional<int>{4}.value() == 4 && *ara::core::Optional<int>{6} == 6);
 
 /// Whether a V is made and assigned from a U as a standard S is, one bit each.
 template <class V, class S, class U>

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <ios>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -34,22 +36,30 @@ int open_regular_file(std::string const& path) {
   return fd;
 }
 
-/// The whole text of the regular file at `path`, or nothing when there is no such file or
-/// reading it fails.
+/// The whole text of the regular file at `path`, or nothing when there is no such file,
+/// reading it fails or its text does not fit in the memory there is.
 std::optional<std::string> read_regular_file(std::string const& path) {
   tovo::core::detail::Unique_fd const fd{open_regular_file(path)};
   if (!fd) return std::nullopt;
-  std::string text;
-  char chunk[16384];
-  for (;;) {
-    ssize_t const n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n > 0) {
-      text.append(chunk, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      return text;
-    } else if (errno != EINTR) {
-      return std::nullopt;
+  try {
+    std::string text;
+    struct stat status {};
+    if (::fstat(fd.get(), &status) == 0 && status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
+    char chunk[16384];
+    for (;;) {
+      ssize_t const n = ::read(fd.get(), chunk, sizeof chunk);
+      if (n > 0) {
+        text.append(chunk, static_cast<std::size_t>(n));
+      } else if (n == 0) {
+        return text;
+      } else if (errno != EINTR) {
+        return std::nullopt;
+      }
     }
+  } catch (std::bad_alloc const&) {  // too large to hold: one configuration fails, not the search
+    return std::nullopt;
+  } catch (std::length_error const&) {
+    return std::nullopt;
   }
 }
 

@@ -1,7 +1,12 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -87,6 +92,44 @@ TEST(ConfigurationProvider, AnUnreadableMatchGivesAFailedStream) {
   auto& stream = found.Value().get_stream();
   EXPECT_FALSE(stream.good());
   EXPECT_EQ(stream.get(), std::char_traits<char>::eof());
+}
+
+// A file whose text does not fit in the memory left is one failed configuration; the
+// search goes on to the others.
+TEST(ConfigurationProvider, AMatchTooLargeForMemoryGivesAFailedStream) {
+#if defined(ORVA_SANITIZER)
+  GTEST_SKIP() << "the sanitizers' shadow memory takes the address space";
+#endif
+  if (!std::string{ORVA_TEST_EMULATOR}.empty()) GTEST_SKIP() << "the emulator maps memory of its own";
+  Scratch_directory scratch;
+  auto const dir = scratch.path().string();
+  scratch.write("small.json", "1");
+  scratch.write("large.json", "");
+  std::filesystem::resize_file(scratch.path() / "large.json", std::uintmax_t{256} << 20U);  // sparse
+  pid_t const child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ifstream status{"/proc/self/status"};
+    std::string line;
+    while (std::getline(status, line) && line.rfind("VmSize:", 0) != 0) {
+    }
+    auto const bytes = static_cast<rlim_t>(std::stoul(line.substr(7))) * 1024 + (rlim_t{16} << 20U);
+    rlimit const limit{bytes, bytes};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+    cfg::Glob_wrapper const glob;
+    cfg::Configuration_provider provider{glob};
+    auto streams = provider.load_configurations(dir + "/*.json");
+    if (streams.size() != 2) std::_Exit(4);
+    for (auto const& s : streams) {
+      bool const large = s.get_metadata().base_name == "large";
+      if (large != s.get_stream().fail() || text_of(s) != (large ? "" : "1")) std::_Exit(5);
+    }
+    std::_Exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Neither a FIFO (whose open would wait for a writer), a link to one, a directory (whose

@@ -53,8 +53,9 @@ std::unique_ptr<Json_intf> array() { return std::make_unique<Json>(nlohmann::jso
 std::unique_ptr<Json_intf> array(std::initializer_list<Json_ref> init) {
   auto elements = nlohmann::json::array();
   detail::Partial_result const left{elements};
+  // Copied without recursion: an element may refer to a caller's value of any depth.
   for (auto const& element : init)
-    elements.push_back(element.moved_or_copied());
+    elements.push_back(detail::deep_copy(*element));
   return document_of(elements);
 }
 

@@ -395,6 +395,9 @@ TEST(JsonNode, ADocumentDeeperThanTheStackDumpsComparesAndGoes) {
   EXPECT_EQ(held->get()->dump(-1, ' ', false), "[1]");
   held = cfg::construct_from_json(value);
   EXPECT_EQ(held->get()->at(0)->at(0)->size(), 1U);
+  auto const listed = cfg::array({std::as_const(value), 2});  // held by reference
+  EXPECT_EQ(listed->get()->size(), 2U);
+  EXPECT_TRUE(listed->get()->at(0)->is_equal(*held->get()));
 }
 
 TEST(JsonNode, ReadOnlyLookupsNeverCreate) {

@@ -7,7 +7,11 @@
 ///   move operations and swap are noexcept whatever the alternatives declare;
 /// - no copy or move is trivial, even over trivial alternatives, and none is constexpr;
 /// - copy assignment always copies into a temporary first and then moves it in;
-/// - it has no ordering (`<`, `<=`, `>`, `>=`) and no std::hash.
+/// - a copy is noexcept wherever every alternative's copy is (the standard library's only
+///   where the copy is trivial);
+/// - it has no ordering (`<`, `<=`, `>`, `>=`) and no std::hash;
+/// - `visit` takes one variant, and a wrong access throws ara::core::bad_variant_access,
+///   which is no std::bad_variant_access.
 /// A converting assignment to another alternative builds the new value first whenever
 /// moving it cannot throw, so an exception from its constructor leaves the old value.
 /// In a build without exceptions, each place that would throw ends the process instead.
@@ -182,12 +186,12 @@ class Variant : private tovo::core::detail::Uncopyable_if<!(std::is_copy_constru
   template <class U, std::size_t I = variant_detail::select_alternative<U&&, Ts...>(),
             std::enable_if_t<I != variant_npos && !std::is_same_v<std::decay_t<U>, Variant>, int> = 0,
             std::enable_if_t<std::is_constructible_v<variant_detail::alternative_t<I, Ts...>, U&&>, int> = 0>
-  Variant(U&& value) {
+  Variant(U&& value) noexcept(std::is_nothrow_constructible_v<variant_detail::alternative_t<I, Ts...>, U&&>) {
     emplace<I>(std::forward<U>(value));
   }
 
   /// Copyable, movable and assignable as far as every alternative is, as std::variant.
-  Variant(Copy_source const& other) {
+  Variant(Copy_source const& other) noexcept((std::is_nothrow_copy_constructible_v<Ts> && ...)) {
     if (other.index_ >= 0) {
       copy_construct(other);
       index_ = other.index_;
@@ -203,7 +207,7 @@ class Variant : private tovo::core::detail::Uncopyable_if<!(std::is_copy_constru
 
   ~Variant() { destroy_value(); }
 
-  Variant& operator=(Copy_assign_source const& other) {
+  Variant& operator=(Copy_assign_source const& other) noexcept((std::is_nothrow_copy_constructible_v<Ts> && ...)) {
     if (this != &other) {
       Variant copy{other};
       *this = std::move(copy);
@@ -234,7 +238,8 @@ class Variant : private tovo::core::detail::Uncopyable_if<!(std::is_copy_constru
       std::enable_if_t<I != variant_npos && !std::is_same_v<std::decay_t<U>, Variant>, int> = 0,
       class Alternative = variant_detail::alternative_t<I, Ts...>,
       std::enable_if_t<std::is_constructible_v<Alternative, U&&> && std::is_assignable_v<Alternative&, U&&>, int> = 0>
-  Variant& operator=(U&& value) {
+  Variant& operator=(U&& value) noexcept(
+      std::is_nothrow_assignable_v<Alternative&, U&&>&& std::is_nothrow_constructible_v<Alternative, U&&>) {
     if (static_cast<std::size_t>(index_) == I) {
       *ptr<I>() = std::forward<U>(value);
     } else if constexpr (std::is_nothrow_constructible_v<Alternative, U&&> ||

@@ -4,7 +4,8 @@
 /// std::optional and shares its tag types (std::nullopt, std::in_place). Each copy, move
 /// and the destructor is trivial where T's is, so an optional of a trivially copyable T is
 /// trivially copyable; so is one of a T whose copies are trivial and whose assignments
-/// are deleted (a const int), where the standard leaves that to the library.
+/// are deleted (a const int), where the standard leaves that to the library. A copy is
+/// noexcept wherever T's is (the standard library's only where the copy is trivial).
 
 #include <cstddef>
 #include <functional>
@@ -225,32 +226,38 @@ class optional : private optional_detail::Copying<T> {
   constexpr optional() noexcept {}  // NOLINT(modernize-use-equals-default): the union member stays unset
   constexpr optional(std::nullopt_t) noexcept {}
   template <class... Args, std::enable_if_t<std::is_constructible_v<T, Args&&...>, int> = 0>
-  constexpr explicit optional(std::in_place_t, Args&&... args) : Base(std::in_place, std::forward<Args>(args)...) {}
+  constexpr explicit optional(std::in_place_t, Args&&... args) noexcept(std::is_nothrow_constructible_v<T, Args&&...>)
+      : Base(std::in_place, std::forward<Args>(args)...) {}
   template <class E, class... Args,
             std::enable_if_t<std::is_constructible_v<T, std::initializer_list<E>&, Args&&...>, int> = 0>
-  constexpr explicit optional(std::in_place_t, std::initializer_list<E> list, Args&&... args)
+  constexpr explicit optional(std::in_place_t, std::initializer_list<E> list, Args&&... args) noexcept(
+      std::is_nothrow_constructible_v<T, std::initializer_list<E>&, Args&&...>)
       : Base(std::in_place, list, std::forward<Args>(args)...) {}
   /// Holds T made from `value`; explicit when `value` does not convert to T implicitly.
   template <class U = T, std::enable_if_t<takes_value<U> && std::is_convertible_v<U&&, T>, int> = 0>
-  constexpr optional(U&& value) : Base(std::in_place, std::forward<U>(value)) {}
+  constexpr optional(U&& value) noexcept(std::is_nothrow_constructible_v<T, U&&>)
+      : Base(std::in_place, std::forward<U>(value)) {}
   template <class U = T, std::enable_if_t<takes_value<U> && !std::is_convertible_v<U&&, T>, int> = 0>
-  constexpr explicit optional(U&& value) : Base(std::in_place, std::forward<U>(value)) {}
+  constexpr explicit optional(U&& value) noexcept(std::is_nothrow_constructible_v<T, U&&>)
+      : Base(std::in_place, std::forward<U>(value)) {}
   /// Holds T made from the value of `other`, if any; explicit when that value does not
   /// convert to T implicitly.
   template <class U, std::enable_if_t<unwraps<U, U const&> && std::is_convertible_v<U const&, T>, int> = 0>
-  optional(optional<U> const& other) {  // NOLINT(google-explicit-constructor): implicit as the value's conversion
+  // NOLINTNEXTLINE(google-explicit-constructor): implicit as the value's conversion
+  optional(optional<U> const& other) noexcept(std::is_nothrow_constructible_v<T, U const&>) {
     if (other) construct(*other);
   }
   template <class U, std::enable_if_t<unwraps<U, U const&> && !std::is_convertible_v<U const&, T>, int> = 0>
-  explicit optional(optional<U> const& other) {
+  explicit optional(optional<U> const& other) noexcept(std::is_nothrow_constructible_v<T, U const&>) {
     if (other) construct(*other);
   }
   template <class U, std::enable_if_t<unwraps<U, U&&> && std::is_convertible_v<U&&, T>, int> = 0>
-  optional(optional<U>&& other) {  // NOLINT(google-explicit-constructor): implicit as the value's conversion
+  // NOLINTNEXTLINE(google-explicit-constructor): implicit as the value's conversion
+  optional(optional<U>&& other) noexcept(std::is_nothrow_constructible_v<T, U&&>) {
     if (other) construct(*std::move(other));
   }
   template <class U, std::enable_if_t<unwraps<U, U&&> && !std::is_convertible_v<U&&, T>, int> = 0>
-  explicit optional(optional<U>&& other) {
+  explicit optional(optional<U>&& other) noexcept(std::is_nothrow_constructible_v<T, U&&>) {
     if (other) construct(*std::move(other));
   }
   optional& operator=(std::nullopt_t) noexcept {
@@ -258,14 +265,16 @@ class optional : private optional_detail::Copying<T> {
     return *this;
   }
   template <class U = T, std::enable_if_t<assigns_value<U>, int> = 0>
-  optional& operator=(U&& value) {
+  optional& operator=(U&& value) noexcept(
+      std::is_nothrow_constructible_v<T, U&&>&& std::is_nothrow_assignable_v<T&, U&&>) {
     assign(std::forward<U>(value));
     return *this;
   }
 
   /// Takes the value of `other`, if any, converted to T; empties this one otherwise.
   template <class U, std::enable_if_t<unwraps_into_assignment<U, U const&>, int> = 0>
-  optional& operator=(optional<U> const& other) {
+  optional& operator=(optional<U> const& other) noexcept(
+      std::is_nothrow_constructible_v<T, U const&>&& std::is_nothrow_assignable_v<T&, U const&>) {
     if (other) {
       assign(*other);
     } else {
@@ -274,7 +283,8 @@ class optional : private optional_detail::Copying<T> {
     return *this;
   }
   template <class U, std::enable_if_t<unwraps_into_assignment<U, U&&>, int> = 0>
-  optional& operator=(optional<U>&& other) {
+  optional& operator=(optional<U>&& other) noexcept(
+      std::is_nothrow_constructible_v<T, U&&>&& std::is_nothrow_assignable_v<T&, U&&>) {
     if (other) {
       assign(*std::move(other));
     } else {
@@ -285,14 +295,15 @@ class optional : private optional_detail::Copying<T> {
 
   /// Destroys the held value, then makes a new one; when that throws, the optional is empty.
   template <class... Args, std::enable_if_t<std::is_constructible_v<T, Args&&...>, int> = 0>
-  T& emplace(Args&&... args) {
+  T& emplace(Args&&... args) noexcept(std::is_nothrow_constructible_v<T, Args&&...>) {
     reset();
     construct(std::forward<Args>(args)...);
     return value_;
   }
   template <class E, class... Args,
             std::enable_if_t<std::is_constructible_v<T, std::initializer_list<E>&, Args&&...>, int> = 0>
-  T& emplace(std::initializer_list<E> list, Args&&... args) {
+  T& emplace(std::initializer_list<E> list,
+             Args&&... args) noexcept(std::is_nothrow_constructible_v<T, std::initializer_list<E>&, Args&&...>) {
     reset();
     construct(list, std::forward<Args>(args)...);
     return value_;
@@ -315,34 +326,34 @@ class optional : private optional_detail::Copying<T> {
   constexpr explicit operator bool() const noexcept { return present_; }
 
   /// Throws std::bad_optional_access when empty.
-  T& value() & { return checked(); }
-  T const& value() const& { return const_cast<optional*>(this)->checked(); }
-  T&& value() && { return std::move(checked()); }
-  T const&& value() const&& { return std::move(const_cast<optional*>(this)->checked()); }
+  constexpr T& value() & { return checked(); }
+  constexpr T const& value() const& { return const_cast<optional*>(this)->checked(); }
+  constexpr T&& value() && { return std::move(checked()); }
+  constexpr T const&& value() const&& { return std::move(const_cast<optional*>(this)->checked()); }
   /// The value, or `fallback` converted implicitly to T.
   template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
-  T value_or(U&& fallback) const& {
+  constexpr T value_or(U&& fallback) const& {
     return present_ ? value_ : static_cast<T>(std::forward<U>(fallback));
   }
   template <class U, std::enable_if_t<std::is_convertible_v<U&&, T>, int> = 0>
-  T value_or(U&& fallback) && {
+  constexpr T value_or(U&& fallback) && {
     return present_ ? std::move(value_) : static_cast<T>(std::forward<U>(fallback));
   }
 
   /// Unchecked access; an empty optional stops the process.
-  T& operator*() & { return present_or_stop(); }
-  T const& operator*() const& { return const_cast<optional*>(this)->present_or_stop(); }
-  T&& operator*() && { return std::move(present_or_stop()); }
-  T const&& operator*() const&& { return std::move(const_cast<optional*>(this)->present_or_stop()); }
-  T* operator->() { return std::addressof(present_or_stop()); }
-  T const* operator->() const { return std::addressof(**this); }
+  constexpr T& operator*() & { return present_or_stop(); }
+  constexpr T const& operator*() const& { return const_cast<optional*>(this)->present_or_stop(); }
+  constexpr T&& operator*() && { return std::move(present_or_stop()); }
+  constexpr T const&& operator*() const&& { return std::move(const_cast<optional*>(this)->present_or_stop()); }
+  constexpr T* operator->() { return std::addressof(present_or_stop()); }
+  constexpr T const* operator->() const { return std::addressof(**this); }
 
  private:
-  T& checked() {
+  constexpr T& checked() {
     if (!present_) throw_or_terminate<std::bad_optional_access>();
     return value_;
   }
-  T& present_or_stop() {
+  constexpr T& present_or_stop() {
     ORVA_EXPECTS(present_);
     return value_;
   }

@@ -42,7 +42,8 @@ std::unique_ptr<Json_intf> construct();
 std::unique_ptr<Json_intf> construct_from_json(nlohmann::json& value);
 /// A document holding an empty array.
 std::unique_ptr<Json_intf> array();
-/// A document holding an array of the list's values in order; no object is deduced.
+/// A document holding an array of the list's values in order; no object is deduced. A
+/// value that an element refers to (a const one of the caller) is copied without recursion.
 std::unique_ptr<Json_intf> array(std::initializer_list<Json_ref> init);
 
 /// A document holding the one JSON text of the input, or null when the input is not
