@@ -69,12 +69,16 @@ std::optional<std::string> read_regular_file(std::string const& path) {
 class File_stream final : public std::istream {
  public:
   explicit File_stream(std::string const& path) : std::istream{nullptr} {
-    if (auto text = read_regular_file(path)) {
-      text_.str(std::move(*text));
-      rdbuf(&text_);
-    } else {
-      setstate(std::ios::failbit);
+    auto text = read_regular_file(path);
+    try {
+      if (text) {
+        text_.str(*text);  // a copy: a string buffer takes no string by move before C++20
+        rdbuf(&text_);
+        return;
+      }
+    } catch (std::bad_alloc const&) {  // no room for the copy: this configuration fails alone
     }
+    setstate(std::ios::failbit);
   }
 
  private:

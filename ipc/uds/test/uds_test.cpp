@@ -45,7 +45,7 @@ struct Uds : ::testing::Test {
   std::optional<tovo::kiv::ipc::common::Move_only_function<void()>> stop;
 
   void listen(ara::core::Optional<common::POSIX_credentials> credentials = {}) {
-    auto made = listener->socket(uri, 4, std::move(credentials));
+    auto made = listener->socket(uri, 4, credentials);
     ASSERT_TRUE(made.HasValue());
     stop.emplace(std::move(made).Value());
   }
