@@ -640,6 +640,83 @@ TEST(LoggingProcess, WritesEveryRecordWhileAnotherProcessLocksTheWholeFile) {
   }
 }
 
+// A writer that opens while another process locks the whole file for writing cannot take
+// its lock of the open file; it is seen all the same, and a writer that opens once that
+// lock is gone leaves its records in the file.
+TEST(LoggingProcess, SeesAWriterThatOpenedWhileAnotherProcessLockedTheWholeFile) {
+  for (int command : {F_SETLK, F_OFD_SETLK}) {
+    Temp_dir dir;
+    std::string const at = shell_word(dir.path());
+    int const fd = ::open(dir.file("APP1.dlt").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(lock_whole(fd, F_WRLCK, command));
+    Spawned a{dir, "writer " + at + " AAAA 4000 10"};
+    ASSERT_TRUE(a.ready());
+    ::close(fd);
+    Spawned c{dir, "writer " + at + " CCCC 10 0"};
+    EXPECT_EQ(c.end(), 0);
+    EXPECT_EQ(a.end(), 0);
+    auto values = values_by_context(dir.file("APP1.dlt"));
+    EXPECT_EQ(values["AAAA"], counting(4010)) << command;
+    EXPECT_EQ(values["CCCC"], counting(10)) << command;
+  }
+}
+
+// A writer killed while it appends leaves its append lock held where a forked child still
+// has its descriptor open. The other writers wait for it once, not at every write-out.
+TEST(LoggingProcess, WaitsOnceForAnAppendLockThatIsNeverGiven) {
+  Temp_dir dir;
+  int const fd = ::open(dir.file("APP1.dlt").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock append {};
+  append.l_type = F_WRLCK;
+  append.l_whence = SEEK_SET;
+  append.l_start = off_t{1} << 62U;
+  append.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &append), 0);
+  auto const start = std::chrono::steady_clock::now();
+  // 40,000 records fill the buffer about 60 times.
+  auto const run = run_probe(dir, "writer " + shell_word(dir.path()) + " STAL 20000 20000 </dev/null", "timeout 30");
+  auto const took = std::chrono::steady_clock::now() - start;
+  ::close(fd);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000);
+  EXPECT_EQ(values_by_context(dir.file("APP1.dlt"))["STAL"], counting(40000));
+}
+
+// An opener empties no file while another process holds a lock on any part of it, of any
+// kind: a reader that locks what it reads keeps what it reads.
+TEST(LoggingProcess, KeepsTheFileWhileAnotherProcessLocksAPartOfIt) {
+  struct Lock {
+    char const* name;
+    bool (*take)(int fd);
+  };
+  Lock const locks[] = {
+      {"fcntl read lock on a range",
+       [](int fd) {
+         struct flock range {};
+         range.l_type = F_RDLCK;
+         range.l_whence = SEEK_SET;
+         range.l_len = 100;
+         return ::fcntl(fd, F_SETLK, &range) == 0;
+       }},
+      {"flock", [](int fd) { return ::flock(fd, LOCK_SH) == 0; }},
+  };
+  for (auto const& kind : locks) {
+    Temp_dir dir;
+    ASSERT_EQ(run_probe(dir, "writer " + shell_word(dir.path()) + " OLD1 100 0 </dev/null").status, 0);
+    int const fd = ::open(dir.file("APP1.dlt").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(kind.take(fd)) << kind.name;
+    auto const run = run_probe(dir, "writer " + shell_word(dir.path()) + " NEW1 100 0 </dev/null", "timeout 20");
+    ::close(fd);
+    EXPECT_EQ(run.status, 0) << kind.name << run.err;
+    auto values = values_by_context(dir.file("APP1.dlt"));
+    EXPECT_EQ(values["OLD1"], counting(100)) << kind.name;
+    EXPECT_EQ(values["NEW1"], counting(100)) << kind.name;
+  }
+}
+
 TEST(LoggingProcess, SurvivesLoggingDuringExitAndKeepsWhatCameBefore) {
   Temp_dir dir;
   for (int round = 0; round < 5; ++round) {
