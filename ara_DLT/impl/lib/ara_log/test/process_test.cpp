@@ -640,6 +640,23 @@ TEST(LoggingProcess, WritesEveryRecordWhileAnotherProcessLocksTheWholeFile) {
   }
 }
 
+// Under a file size limit, with SIGXFSZ at its default, the file sink's lines on a standard
+// error that is a file stop below the limit as its records do.
+TEST(LoggingProcess, SaysNoFailureAcrossTheFileSizeLimitOfStandardError) {
+  Temp_dir dir;
+  auto const run = run_probe(dir, "writer " + shell_word(dir.path()) + " FSZL 20000 0 </dev/null",
+                             "sh -c 'trap - XFSZ; ulimit -f 64; exec \"$@\"' sh");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_LE(run.err.size(), 65536U);
+  std::string const line = "Error occured during stream output operation\n";
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.size() % line.size(), 0U) << "whole lines only";
+  EXPECT_EQ(count(run.err, line) * line.size(), run.err.size());
+  std::vector<std::vector<std::uint8_t>> records;
+  EXPECT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records));
+  EXPECT_GT(records.size(), 100U);
+}
+
 // A writer that opens while another process locks the whole file for writing cannot take
 // its lock of the open file; it is seen all the same, and a writer that opens once that
 // lock is gone leaves its records in the file.

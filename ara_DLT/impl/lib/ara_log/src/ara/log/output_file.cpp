@@ -175,10 +175,26 @@ std::size_t room_below_limit(off_t end, std::size_t wanted) noexcept {
   return limit.rlim_cur <= at ? 0 : static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur - at, wanted));
 }
 
-void report_failed_write() {
-  std::fputs("Error occured during stream output operation\n", stderr);
+/// Whether `size` bytes more fit below the file size limit on `fd` (always where it is no
+/// regular file), so that writing them raises no SIGXFSZ.
+bool fits_below_limit(int fd, std::size_t size) noexcept {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  int const flags = ::fcntl(fd, F_GETFL);
+  off_t const at = flags >= 0 && (flags & O_APPEND) != 0 ? info.st_size : ::lseek(fd, 0, SEEK_CUR);
+  return at < 0 || room_below_limit(at, size) == size;
+}
+
+/// Writes the sink's own lines to standard error, each whole or, where a file size limit
+/// leaves no room for it, not at all.
+void report(std::string const& lines) {
+  std::fflush(stderr);
+  if (!fits_below_limit(STDERR_FILENO, lines.size())) return;
+  std::fputs(lines.c_str(), stderr);
   std::fflush(stderr);
 }
+
+void report_failed_write() { report("Error occured during stream output operation\n"); }
 }  // namespace
 
 Storage_header::Storage_header(std::string ecuId) : pattern{'D', 'L', 'T', 0x01}, seconds{0}, microseconds{0}, ecu{} {
@@ -193,10 +209,7 @@ Storage_header::Storage_header(std::string ecuId) : pattern{'D', 'L', 'T', 0x01}
 ORVA_FLAVOUR_NAMESPACE {
   OutputFile::OutputFile(std::string const& path) : path_{path} {
     if (char const* why = open_file(true); why != nullptr) {
-      std::string const reason = "logging: " + path_ + ": " + why + "\n";
-      std::fputs("Invalid output file location, opening the file failed\n", stderr);
-      std::fputs(reason.c_str(), stderr);
-      std::fflush(stderr);
+      report("Invalid output file location, opening the file failed\nlogging: " + path_ + ": " + why + "\n");
       return;
     }
     // Room for a full buffer, or for one record of the greatest length, so that a finish
