@@ -403,6 +403,17 @@ TEST(LoggingProcess, CutsAMessageThatFindsNoMemoryAndGoesOn) {
   EXPECT_EQ(records.size(), 2U) << "the file keeps both, the first cut to the record's limit";
 }
 
+// A configuration file too large for the memory left is one that cannot be read: logging
+// starts on the console.
+TEST(LoggingProcess, TakesAConfigurationTooLargeForTheMemoryAsOneThatCannotBeRead) {
+  Temp_dir dir;
+  { std::ofstream{dir.file("none.json")}; }
+  std::filesystem::resize_file(dir.file("none.json"), std::uintmax_t{256} << 20U);
+  auto const run = run_probe(dir, "config-without-memory " + shell_word(dir.path()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex{" CFGM [0-9]+ info    \\[after\\] \n$"})) << run.out;
+}
+
 // Both flavours read one configuration and so write one file: every record of each ends up
 // whole in it, in the order each flavour logged.
 TEST(LoggingProcess, KeepsTheRecordsOfBothFlavoursWholeInTheirSharedFile) {
