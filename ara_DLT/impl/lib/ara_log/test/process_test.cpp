@@ -406,6 +406,9 @@ TEST(LoggingProcess, CutsAMessageThatFindsNoMemoryAndGoesOn) {
 // A configuration file too large for the memory left is one that cannot be read: logging
 // starts on the console.
 TEST(LoggingProcess, TakesAConfigurationTooLargeForTheMemoryAsOneThatCannotBeRead) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process rather than throw std::bad_alloc";
+#endif
   Temp_dir dir;
   { std::ofstream{dir.file("none.json")}; }
   std::filesystem::resize_file(dir.file("none.json"), std::uintmax_t{256} << 20U);
