@@ -671,6 +671,31 @@ TEST(LoggingProcess, SaysNoFailureAcrossTheFileSizeLimitOfStandardError) {
   EXPECT_GT(records.size(), 100U);
 }
 
+// While another process locks the whole file, writers append without the append lock; one
+// may then write after another has reached the file size limit. With SIGXFSZ at its
+// default, that write only fails. (The race is not certain in each round.)
+TEST(LoggingProcess, WritersWithoutTheAppendLockEndWellAtTheFileSizeLimit) {
+  constexpr int kRounds = 10;
+  constexpr int kWriters = 6;
+  int killed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    Temp_dir dir;
+    int const fd = ::open(dir.file("APP1.dlt").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(lock_whole(fd, F_RDLCK, F_SETLK));
+    std::string const writers =
+        "sh -c 'trap - XFSZ; ulimit -f 2048; p=; for i in 1 2 3 4 5 6; do \"$@\" </dev/null 2>/dev/null & p=\"$p $!\"; "
+        "done; "
+        "s=0; for q in $p; do wait $q || s=$((s+1)); done; exit $s' sh";
+    auto const run = run_probe(dir, "writer " + shell_word(dir.path()) + " SIZE 12000 0", writers);
+    ::close(fd);
+    ASSERT_LE(run.status, kWriters) << run.err;
+    killed += run.status;
+    EXPECT_LE(std::filesystem::file_size(dir.file("APP1.dlt")), std::uintmax_t{2048} * 1024);
+  }
+  EXPECT_EQ(killed, 0) << "writers that did not end well";
+}
+
 // A writer that opens while another process locks the whole file for writing cannot take
 // its lock of the open file; it is seen all the same, and a writer that opens once that
 // lock is gone leaves its records in the file.

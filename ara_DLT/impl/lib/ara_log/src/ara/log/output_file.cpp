@@ -1,6 +1,7 @@
 #include "ara/log/output_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -175,6 +177,48 @@ std::size_t room_below_limit(off_t end, std::size_t wanted) noexcept {
   return limit.rlim_cur <= at ? 0 : static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur - at, wanted));
 }
 
+/// Whether a file size limit applies to the calling process.
+bool size_limited() noexcept {
+  rlimit limit{};
+  return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+/// While it lives, a write of the calling thread that meets the file size limit only fails:
+/// SIGXFSZ is held back from the thread, and the one that such a write raised is taken back
+/// before the thread's signal mask is as before. Where a writer that goes on without the
+/// append lock, or another process, appends between this writer's look at the end of the
+/// file and its write, the write may start at the limit. The disposition of SIGXFSZ is the
+/// application's and stays untouched; a thread that holds SIGXFSZ back already is left so.
+class Size_limit_guard {
+ public:
+  Size_limit_guard() noexcept {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGXFSZ);
+    held_ = ::pthread_sigmask(SIG_BLOCK, &only, &before_) == 0 && sigismember(&before_, SIGXFSZ) == 0;
+  }
+  ~Size_limit_guard() {
+    if (!held_) return;
+    int const error = errno;
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGXFSZ);
+    timespec const now{0, 0};
+    for (;;) {
+      int const taken = ::sigtimedwait(&only, nullptr, &now);
+      if (taken != SIGXFSZ && !(taken < 0 && errno == EINTR)) break;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    errno = error;
+  }
+  Size_limit_guard(Size_limit_guard const&) = delete;
+  Size_limit_guard& operator=(Size_limit_guard const&) = delete;
+
+ private:
+  sigset_t before_{};
+  bool held_{false};
+};
+
 /// Whether `size` bytes more fit below the file size limit on `fd` (always where it is no
 /// regular file), so that writing them raises no SIGXFSZ.
 bool fits_below_limit(int fd, std::size_t size) noexcept {
@@ -190,6 +234,7 @@ bool fits_below_limit(int fd, std::size_t size) noexcept {
 void report(std::string const& lines) {
   std::fflush(stderr);
   if (!fits_below_limit(STDERR_FILENO, lines.size())) return;
+  Size_limit_guard const guard;  // another process may write to the same file meanwhile
   std::fputs(lines.c_str(), stderr);
   std::fflush(stderr);
 }
@@ -322,7 +367,13 @@ ORVA_FLAVOUR_NAMESPACE {
     off_t const end = ::lseek(fd_, 0, SEEK_END);
     std::size_t const size = buffer_.size();
     std::size_t const room = regular_ ? whole_records(buffer_.data(), room_below_limit(end, size)) : size;
-    std::size_t const written = end < 0 ? 0 : write_all(fd_, buffer_.data(), room);
+    std::size_t written = 0;
+    if (end >= 0 && regular_ && size_limited()) {
+      Size_limit_guard const guard;
+      written = write_all(fd_, buffer_.data(), room);
+    } else if (end >= 0) {
+      written = write_all(fd_, buffer_.data(), room);
+    }
     failed_ = written != size;
     std::size_t const kept = failed_ ? whole_records(buffer_.data(), written) : written;
     end_ = std::max<off_t>(end, 0) + static_cast<off_t>(kept);
