@@ -174,13 +174,17 @@ class Spawned {
 };
 
 /// The values that each context logged, in file order, from every whole record of the
-/// file; a torn record in between is passed over.
+/// file; a torn record in between (one that the next storage header or the end of the file
+/// does not follow) is passed over.
 std::map<std::string, std::vector<std::uint32_t>> values_by_context(std::string const& path) {
   auto const bytes = ara::log::test::read_bytes(path);
+  auto const header_at = [&bytes](std::size_t at) {
+    return bytes[at] == 'D' && bytes[at + 1] == 'L' && bytes[at + 2] == 'T' && bytes[at + 3] == 1;
+  };
   std::map<std::string, std::vector<std::uint32_t>> values;
   for (std::size_t at = 0; at + 50 <= bytes.size(); ++at) {
-    if (bytes[at] != 'D' || bytes[at + 1] != 'L' || bytes[at + 2] != 'T' || bytes[at + 3] != 1 ||
-        bytes[at + 16] != 0x3D || (bytes[at + 18] << 8 | bytes[at + 19]) != 34) {
+    if (!header_at(at) || bytes[at + 16] != 0x3D || (bytes[at + 18] << 8 | bytes[at + 19]) != 34 ||
+        (at + 50 < bytes.size() && (at + 54 > bytes.size() || !header_at(at + 50)))) {
       continue;
     }
     std::uint32_t value = 0;
