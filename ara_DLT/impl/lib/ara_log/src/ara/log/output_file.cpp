@@ -366,9 +366,12 @@ ORVA_FLAVOUR_NAMESPACE {
     patient_ = lock.held() || !lock.waited_out();
     off_t const end = ::lseek(fd_, 0, SEEK_END);
     std::size_t const size = buffer_.size();
-    std::size_t const room = regular_ ? whole_records(buffer_.data(), room_below_limit(end, size)) : size;
+    // Only under a file size limit are the records walked, to find the whole ones that fit.
+    bool const limited = regular_ && size_limited();
+    std::size_t room = limited ? room_below_limit(end, size) : size;
+    if (room < size) room = whole_records(buffer_.data(), room);
     std::size_t written = 0;
-    if (end >= 0 && regular_ && size_limited()) {
+    if (end >= 0 && limited) {
       Size_limit_guard const guard;
       written = write_all(fd_, buffer_.data(), room);
     } else if (end >= 0) {
