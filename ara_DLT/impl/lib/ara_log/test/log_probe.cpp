@@ -206,6 +206,11 @@ int main(int argc, char** argv) {
     forked_writer(dir, static_cast<std::uint32_t>(std::atoi(argv[3])), static_cast<std::uint32_t>(std::atoi(argv[4])));
   } else if (scenario == "out-of-memory") {
     out_of_memory(dir);
+  } else if (scenario == "config-without-memory") {
+    // The first logging call reads the configuration with little memory left.
+    orva_test::Address_space_limit const limit{std::size_t{32} << 20U};
+    if (!limit.set()) return 3;
+    ara::log::CreateLogger("CFGM", "memory").LogInfo() << "after";
   } else if (scenario == "init-at-exit") {
     // Without a configuration file every start records why it could not read one.
     static std::atomic<bool> started{false};

@@ -174,13 +174,17 @@ class Spawned {
 };
 
 /// The values that each context logged, in file order, from every whole record of the
-/// file; a torn record in between is passed over.
+/// file; a torn record in between (one that the next storage header or the end of the file
+/// does not follow) is passed over.
 std::map<std::string, std::vector<std::uint32_t>> values_by_context(std::string const& path) {
   auto const bytes = ara::log::test::read_bytes(path);
+  auto const header_at = [&bytes](std::size_t at) {
+    return bytes[at] == 'D' && bytes[at + 1] == 'L' && bytes[at + 2] == 'T' && bytes[at + 3] == 1;
+  };
   std::map<std::string, std::vector<std::uint32_t>> values;
   for (std::size_t at = 0; at + 50 <= bytes.size(); ++at) {
-    if (bytes[at] != 'D' || bytes[at + 1] != 'L' || bytes[at + 2] != 'T' || bytes[at + 3] != 1 ||
-        bytes[at + 16] != 0x3D || (bytes[at + 18] << 8 | bytes[at + 19]) != 34) {
+    if (!header_at(at) || bytes[at + 16] != 0x3D || (bytes[at + 18] << 8 | bytes[at + 19]) != 34 ||
+        (at + 50 < bytes.size() && (at + 54 > bytes.size() || !header_at(at + 50)))) {
       continue;
     }
     std::uint32_t value = 0;
@@ -401,6 +405,20 @@ TEST(LoggingProcess, CutsAMessageThatFindsNoMemoryAndGoesOn) {
   std::vector<std::vector<std::uint8_t>> records;
   ASSERT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records));
   EXPECT_EQ(records.size(), 2U) << "the file keeps both, the first cut to the record's limit";
+}
+
+// A configuration file too large for the memory left is one that cannot be read: logging
+// starts on the console.
+TEST(LoggingProcess, TakesAConfigurationTooLargeForTheMemoryAsOneThatCannotBeRead) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process rather than throw std::bad_alloc";
+#endif
+  Temp_dir dir;
+  { std::ofstream{dir.file("none.json")}; }
+  std::filesystem::resize_file(dir.file("none.json"), std::uintmax_t{256} << 20U);
+  auto const run = run_probe(dir, "config-without-memory " + shell_word(dir.path()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex{" CFGM [0-9]+ info    \\[after\\] \n$"})) << run.out;
 }
 
 // Both flavours read one configuration and so write one file: every record of each ends up
@@ -637,6 +655,125 @@ TEST(LoggingProcess, WritesEveryRecordWhileAnotherProcessLocksTheWholeFile) {
     std::vector<std::vector<std::uint8_t>> records;
     EXPECT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records)) << kind.name;
     EXPECT_EQ(values_by_context(dir.file("APP1.dlt"))["LOCK"], counting(10000)) << kind.name;
+  }
+}
+
+// Under a file size limit, with SIGXFSZ at its default, the file sink's lines on a standard
+// error that is a file stop below the limit as its records do.
+TEST(LoggingProcess, SaysNoFailureAcrossTheFileSizeLimitOfStandardError) {
+  Temp_dir dir;
+  auto const run = run_probe(dir, "writer " + shell_word(dir.path()) + " FSZL 20000 0 </dev/null",
+                             "sh -c 'trap - XFSZ; ulimit -f 64; exec \"$@\"' sh");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_LE(run.err.size(), 65536U);
+  std::string const line = "Error occured during stream output operation\n";
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.size() % line.size(), 0U) << "whole lines only";
+  EXPECT_EQ(count(run.err, line) * line.size(), run.err.size());
+  std::vector<std::vector<std::uint8_t>> records;
+  EXPECT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records));
+  EXPECT_GT(records.size(), 100U);
+}
+
+// While another process locks the whole file, writers append without the append lock; one
+// may then write after another has reached the file size limit. With SIGXFSZ at its
+// default, that write only fails. (The race is not certain in each round.)
+TEST(LoggingProcess, WritersWithoutTheAppendLockEndWellAtTheFileSizeLimit) {
+  constexpr int kRounds = 10;
+  constexpr int kWriters = 6;
+  int killed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    Temp_dir dir;
+    int const fd = ::open(dir.file("APP1.dlt").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(lock_whole(fd, F_RDLCK, F_SETLK));
+    std::string const writers =
+        "sh -c 'trap - XFSZ; ulimit -f 2048; p=; for i in 1 2 3 4 5 6; do \"$@\" </dev/null 2>/dev/null & p=\"$p $!\"; "
+        "done; "
+        "s=0; for q in $p; do wait $q || s=$((s+1)); done; exit $s' sh";
+    auto const run = run_probe(dir, "writer " + shell_word(dir.path()) + " SIZE 12000 0", writers);
+    ::close(fd);
+    ASSERT_LE(run.status, kWriters) << run.err;
+    killed += run.status;
+    EXPECT_LE(std::filesystem::file_size(dir.file("APP1.dlt")), std::uintmax_t{2048} * 1024);
+  }
+  EXPECT_EQ(killed, 0) << "writers that did not end well";
+}
+
+// A writer that opens while another process locks the whole file for writing cannot take
+// its lock of the open file; it is seen all the same, and a writer that opens once that
+// lock is gone leaves its records in the file.
+TEST(LoggingProcess, SeesAWriterThatOpenedWhileAnotherProcessLockedTheWholeFile) {
+  for (int command : {F_SETLK, F_OFD_SETLK}) {
+    Temp_dir dir;
+    std::string const at = shell_word(dir.path());
+    int const fd = ::open(dir.file("APP1.dlt").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(lock_whole(fd, F_WRLCK, command));
+    Spawned a{dir, "writer " + at + " AAAA 4000 10"};
+    ASSERT_TRUE(a.ready());
+    ::close(fd);
+    Spawned c{dir, "writer " + at + " CCCC 10 0"};
+    EXPECT_EQ(c.end(), 0);
+    EXPECT_EQ(a.end(), 0);
+    auto values = values_by_context(dir.file("APP1.dlt"));
+    EXPECT_EQ(values["AAAA"], counting(4010)) << command;
+    EXPECT_EQ(values["CCCC"], counting(10)) << command;
+  }
+}
+
+// A writer killed while it appends leaves its append lock held where a forked child still
+// has its descriptor open. The other writers wait for it once, not at every write-out.
+TEST(LoggingProcess, WaitsOnceForAnAppendLockThatIsNeverGiven) {
+  Temp_dir dir;
+  int const fd = ::open(dir.file("APP1.dlt").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock append {};
+  append.l_type = F_WRLCK;
+  append.l_whence = SEEK_SET;
+  append.l_start = off_t{1} << 62U;
+  append.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &append), 0);
+  auto const start = std::chrono::steady_clock::now();
+  // 40,000 records fill the buffer about 60 times.
+  auto const run = run_probe(dir, "writer " + shell_word(dir.path()) + " STAL 20000 20000 </dev/null", "timeout 30");
+  auto const took = std::chrono::steady_clock::now() - start;
+  ::close(fd);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 5000);
+  EXPECT_EQ(values_by_context(dir.file("APP1.dlt"))["STAL"], counting(40000));
+}
+
+// An opener empties no file while another process holds a lock on any part of it, of any
+// kind: a reader that locks what it reads keeps what it reads.
+TEST(LoggingProcess, KeepsTheFileWhileAnotherProcessLocksAPartOfIt) {
+  struct Lock {
+    char const* name;
+    bool (*take)(int fd);
+  };
+  Lock const locks[] = {
+      {"fcntl read lock on a range",
+       [](int fd) {
+         struct flock range {};
+         range.l_type = F_RDLCK;
+         range.l_whence = SEEK_SET;
+         range.l_len = 100;
+         return ::fcntl(fd, F_SETLK, &range) == 0;
+       }},
+      {"flock", [](int fd) { return ::flock(fd, LOCK_SH) == 0; }},
+  };
+  for (auto const& kind : locks) {
+    Temp_dir dir;
+    ASSERT_EQ(run_probe(dir, "writer " + shell_word(dir.path()) + " OLD1 100 0 </dev/null").status, 0);
+    int const fd = ::open(dir.file("APP1.dlt").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(kind.take(fd)) << kind.name;
+    auto const run = run_probe(dir, "writer " + shell_word(dir.path()) + " NEW1 100 0 </dev/null", "timeout 20");
+    ::close(fd);
+    EXPECT_EQ(run.status, 0) << kind.name << run.err;
+    auto values = values_by_context(dir.file("APP1.dlt"));
+    EXPECT_EQ(values["OLD1"], counting(100)) << kind.name;
+    EXPECT_EQ(values["NEW1"], counting(100)) << kind.name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 
 #include "ara/log/file_open.h"
@@ -91,10 +92,17 @@ bool GetEnvVariable(std::string const& name, std::string& value) {
 }
 
 // Only a regular file is read, checked on the open descriptor, so that a FIFO or a device at
-// the path never blocks the first logging call; anything else counts as a missing file.
+// the path never blocks the first logging call; anything else, and a file too large for the
+// memory, counts as a missing file.
 bool JsonFileParser::ParseJson() {
   std::string text;
-  if (!read_regular_file(path_, text)) {
+  bool read = false;
+  try {
+    read = read_regular_file(path_, text);
+  } catch (std::bad_alloc const&) {
+    read = false;
+  }
+  if (!read) {
     ErrorMsg() = "logging: Invalid file location, file " + path_ + " could not be parsed ...";
     ErrorFlag = true;
     return false;

@@ -1,6 +1,8 @@
 #include "ara/log/output_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -80,11 +83,11 @@ struct flock blocking_lock(int fd, short type, off_t at, off_t length) noexcept 
   return range;
 }
 
-/// Makes this writer seen by every opener: true when it holds its mark.
-bool show_writer(int fd) noexcept {
+/// Takes this writer's mark: a shared lock of the writers' byte, or, on a descriptor that
+/// cannot read (which takes no shared lock), a byte of its own.
+bool take_mark(int fd) noexcept {
   if (set_lock(fd, F_RDLCK, kWriterByte, 1)) return true;
   if (errno != EBADF) return false;
-  // A descriptor that cannot read takes no shared lock: a byte of its own, then.
   auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
               (static_cast<std::uint64_t>(::getpid()) << 32U) ^ static_cast<std::uint64_t>(fd);
   for (int attempt = 0; attempt < 32; ++attempt) {
@@ -95,16 +98,37 @@ bool show_writer(int fd) noexcept {
   return false;
 }
 
-/// Whether another writer has the file open, or another process locks it; true also when
-/// that cannot be told.
-bool others_there(int fd) noexcept { return blocking_lock(fd, F_WRLCK, kWriterByte, 1 + kSlotCount).l_type != F_UNLCK; }
+/// Makes this writer seen by every opener by a lock far behind the end: true when it holds
+/// it. Where another process's lock stands in the way, `flock` (which never meets those
+/// locks) shows the writer meanwhile, as `flocked` then says.
+bool show_writer(int fd, bool& flocked) noexcept {
+  if (take_mark(fd)) {
+    if (flocked) flocked = ::flock(fd, LOCK_UN) != 0;
+    return true;
+  }
+  if (!flocked) flocked = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+  return false;
+}
+
+/// Whether anyone but this writer locks any part of the file, by `fcntl`, `lockf` or
+/// `flock` (another writer, or another process reading it); true also when that cannot be
+/// told.
+bool others_there(int fd, bool flocked) noexcept {
+  if (flocked) return true;  // a probe by flock would give up this writer's own
+  if (blocking_lock(fd, F_WRLCK, 0, 0).l_type != F_UNLCK) return true;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EINVAL && errno != ENOLCK && errno != ENOSYS;
+  static_cast<void>(::flock(fd, LOCK_UN));
+  return false;
+}
 
 /// Held while this writer appends, so that no other writes at the same end of the file.
-/// It waits for another writer's append for kAppendWait at most, and not at all for a lock
-/// of another process on the whole file; `held()` then says false.
+/// It waits for another writer's append for `wait` at most, and not at all for a lock of
+/// another process on the whole file; `held()` then says false, and `waited_out()` tells
+/// the first case.
 class Append_lock {
  public:
-  explicit Append_lock(int fd) noexcept : fd_{fd}, held_{take()} {}
+  explicit Append_lock(int fd, std::chrono::nanoseconds wait = kAppendWait) noexcept
+      : fd_{fd}, wait_{wait}, held_{take()} {}
   ~Append_lock() {
     if (held_) set_lock(fd_, F_UNLCK, kAppendByte, 1);
   }
@@ -114,10 +138,12 @@ class Append_lock {
   bool held() const noexcept { return held_; }
   /// The file system has no such locks: nobody holds one.
   bool lockless() const noexcept { return lockless_; }
+  /// Another writer held the lock for all of the wait.
+  bool waited_out() const noexcept { return waited_out_; }
 
  private:
   bool take() noexcept {
-    auto const deadline = std::chrono::steady_clock::now() + kAppendWait;
+    auto const deadline = std::chrono::steady_clock::now() + wait_;
     long pause = 10'000;  // nanoseconds, doubled up to a millisecond
     for (;;) {
       if (set_lock(fd_, F_WRLCK, kAppendByte, 1)) return true;
@@ -125,7 +151,10 @@ class Append_lock {
       if (errno != EAGAIN && errno != EACCES) return false;
       struct flock const other = blocking_lock(fd_, F_WRLCK, kAppendByte, 1);
       if (other.l_type != F_UNLCK && other.l_start != kAppendByte) return false;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        waited_out_ = true;
+        return false;
+      }
       timespec const nap{0, pause};
       ::nanosleep(&nap, nullptr);
       pause = std::min(pause * 2, 1'000'000L);
@@ -133,7 +162,9 @@ class Append_lock {
   }
 
   int fd_;
+  std::chrono::nanoseconds wait_;
   bool lockless_{false};
+  bool waited_out_{false};
   bool held_;
 };
 
@@ -146,10 +177,69 @@ std::size_t room_below_limit(off_t end, std::size_t wanted) noexcept {
   return limit.rlim_cur <= at ? 0 : static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur - at, wanted));
 }
 
-void report_failed_write() {
-  std::fputs("Error occured during stream output operation\n", stderr);
+/// Whether a file size limit applies to the calling process.
+bool size_limited() noexcept {
+  rlimit limit{};
+  return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+/// While it lives, a write of the calling thread that meets the file size limit only fails:
+/// SIGXFSZ is held back from the thread, and the one that such a write raised is taken back
+/// before the thread's signal mask is as before. Where a writer that goes on without the
+/// append lock, or another process, appends between this writer's look at the end of the
+/// file and its write, the write may start at the limit. The disposition of SIGXFSZ is the
+/// application's and stays untouched; a thread that holds SIGXFSZ back already is left so.
+class Size_limit_guard {
+ public:
+  Size_limit_guard() noexcept {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGXFSZ);
+    held_ = ::pthread_sigmask(SIG_BLOCK, &only, &before_) == 0 && sigismember(&before_, SIGXFSZ) == 0;
+  }
+  ~Size_limit_guard() {
+    if (!held_) return;
+    int const error = errno;
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGXFSZ);
+    timespec const now{0, 0};
+    for (;;) {
+      int const taken = ::sigtimedwait(&only, nullptr, &now);
+      if (taken != SIGXFSZ && !(taken < 0 && errno == EINTR)) break;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    errno = error;
+  }
+  Size_limit_guard(Size_limit_guard const&) = delete;
+  Size_limit_guard& operator=(Size_limit_guard const&) = delete;
+
+ private:
+  sigset_t before_{};
+  bool held_{false};
+};
+
+/// Whether `size` bytes more fit below the file size limit on `fd` (always where it is no
+/// regular file), so that writing them raises no SIGXFSZ.
+bool fits_below_limit(int fd, std::size_t size) noexcept {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  int const flags = ::fcntl(fd, F_GETFL);
+  off_t const at = flags >= 0 && (flags & O_APPEND) != 0 ? info.st_size : ::lseek(fd, 0, SEEK_CUR);
+  return at < 0 || room_below_limit(at, size) == size;
+}
+
+/// Writes the sink's own lines to standard error, each whole or, where a file size limit
+/// leaves no room for it, not at all.
+void report(std::string const& lines) {
+  std::fflush(stderr);
+  if (!fits_below_limit(STDERR_FILENO, lines.size())) return;
+  Size_limit_guard const guard;  // another process may write to the same file meanwhile
+  std::fputs(lines.c_str(), stderr);
   std::fflush(stderr);
 }
+
+void report_failed_write() { report("Error occured during stream output operation\n"); }
 }  // namespace
 
 Storage_header::Storage_header(std::string ecuId) : pattern{'D', 'L', 'T', 0x01}, seconds{0}, microseconds{0}, ecu{} {
@@ -164,10 +254,7 @@ Storage_header::Storage_header(std::string ecuId) : pattern{'D', 'L', 'T', 0x01}
 ORVA_FLAVOUR_NAMESPACE {
   OutputFile::OutputFile(std::string const& path) : path_{path} {
     if (char const* why = open_file(true); why != nullptr) {
-      std::string const reason = "logging: " + path_ + ": " + why + "\n";
-      std::fputs("Invalid output file location, opening the file failed\n", stderr);
-      std::fputs(reason.c_str(), stderr);
-      std::fflush(stderr);
+      report("Invalid output file location, opening the file failed\nlogging: " + path_ + ": " + why + "\n");
       return;
     }
     // Room for a full buffer, or for one record of the greatest length, so that a finish
@@ -196,10 +283,11 @@ ORVA_FLAVOUR_NAMESPACE {
     }
     if (int const flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     regular_ = S_ISREG(info.st_mode);
-    shown_ = show_writer(fd);
+    shown_ = show_writer(fd, flocked_);
     if (empty) {
       Append_lock const lock{fd};
-      if ((lock.held() || lock.lockless()) && !others_there(fd)) static_cast<void>(::ftruncate(fd, 0));
+      patient_ = lock.held() || !lock.waited_out();
+      if ((lock.held() || lock.lockless()) && !others_there(fd, flocked_)) static_cast<void>(::ftruncate(fd, 0));
     }
     fd_ = fd;
     return nullptr;
@@ -212,6 +300,8 @@ ORVA_FLAVOUR_NAMESPACE {
     if (fd_ < 0) return;
     int const inherited = fd_;
     fd_ = -1;
+    flocked_ = false;  // the parent's
+    patient_ = true;
     static_cast<void>(open_file(false));
     ::close(inherited);
   }
@@ -256,10 +346,14 @@ ORVA_FLAVOUR_NAMESPACE {
     return buffer_.size() < kBufferSize || flush();
   }
 
+  std::chrono::nanoseconds OutputFile::append_wait() const noexcept {
+    return patient_ ? std::chrono::nanoseconds{kAppendWait} : std::chrono::nanoseconds{0};
+  }
+
   // Cut only under the append lock, and only while the torn bytes are still the last ones.
   void OutputFile::cut_torn() {
     if (!torn_) return;
-    Append_lock const lock{fd_};
+    Append_lock const lock{fd_, append_wait()};
     if (!lock.held()) return;
     if (::lseek(fd_, 0, SEEK_END) == torn_end_ && ::ftruncate(fd_, end_) != 0) return;
     torn_ = false;
@@ -267,12 +361,22 @@ ORVA_FLAVOUR_NAMESPACE {
 
   bool OutputFile::flush() {
     if (buffer_.empty()) return true;
-    if (!shown_) shown_ = show_writer(fd_);
-    Append_lock const lock{fd_};
+    if (!shown_) shown_ = show_writer(fd_, flocked_);
+    Append_lock const lock{fd_, append_wait()};
+    patient_ = lock.held() || !lock.waited_out();
     off_t const end = ::lseek(fd_, 0, SEEK_END);
     std::size_t const size = buffer_.size();
-    std::size_t const room = regular_ ? whole_records(buffer_.data(), room_below_limit(end, size)) : size;
-    std::size_t const written = end < 0 ? 0 : write_all(fd_, buffer_.data(), room);
+    // Only under a file size limit are the records walked, to find the whole ones that fit.
+    bool const limited = regular_ && size_limited();
+    std::size_t room = limited ? room_below_limit(end, size) : size;
+    if (room < size) room = whole_records(buffer_.data(), room);
+    std::size_t written = 0;
+    if (end >= 0 && limited) {
+      Size_limit_guard const guard;
+      written = write_all(fd_, buffer_.data(), room);
+    } else if (end >= 0) {
+      written = write_all(fd_, buffer_.data(), room);
+    }
     failed_ = written != size;
     std::size_t const kept = failed_ ? whole_records(buffer_.data(), written) : written;
     end_ = std::max<off_t>(end, 0) + static_cast<off_t>(kept);

@@ -26,6 +26,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,6 +84,8 @@ ORVA_FLAVOUR_NAMESPACE {
     void restart_after_fork();
     /// Cuts off a torn record, unless another writer appended behind it meanwhile.
     void cut_torn();
+    /// How long this writer waits for another one's append.
+    std::chrono::nanoseconds append_wait() const noexcept;
 
     std::string path_;
     int fd_{-1};
@@ -96,6 +99,12 @@ ORVA_FLAVOUR_NAMESPACE {
     bool regular_{false};
     /// This writer holds the lock by which other openers see it.
     bool shown_{false};
+    /// This writer shows itself by `flock` until it holds that lock.
+    bool flocked_{false};
+    /// The last wait for another writer's append ended with the lock; when it did not (a
+    /// writer stopped, or killed with its descriptor still open in a child), the next
+    /// appends only try the lock until they get it again.
+    bool patient_{true};
     /// A write failed: later records are dropped.
     bool failed_{false};
     std::vector<char> buffer_;
