@@ -12,7 +12,7 @@ orva_leave_out(CONFIG aarch64
   TESTS "State_client.ExitsAtOnceWhileARequestWaitsForItsAnswer"
         "State_client.ARequestWhoseWorkerCannotStartRaisesAndTheNextTriesAgain"
         "State_client.AChangeInProgressWhileTheProcessExitsIsDropped"
-        "Execution_client.CopiesTheDeprecatedSocketDirectoryBeforeAnyThreadRuns"
+        "Execution_client.LeavesTheEnvironmentOfAProcessThatLoadsItAsItWas"
         "Execution_client.TakesTheDeprecatedSocketDirectory"
   REASON "their death tests start the test program again, which qemu-user cannot follow")
 

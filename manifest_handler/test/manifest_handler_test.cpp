@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -133,12 +134,15 @@ TEST(ManifestHandler, MalformedOrDirectoryManifestsAreInvalid) {
 }
 
 namespace {
-/// Runs `work` on a thread of its own with a stack of `bytes`.
+/// Runs `work` on a thread of its own with a stack of `bytes`, or of the least that a thread
+/// may have where that is more (128 KiB on 64-bit Arm).
 template <class Work>
 void on_stack_of(std::size_t bytes, Work work) {
   pthread_attr_t attributes;
   ASSERT_EQ(::pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, bytes), 0);
+  long const least = ::sysconf(_SC_THREAD_STACK_MIN);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, std::max(bytes, static_cast<std::size_t>(least > 0 ? least : 0))),
+            0);
   pthread_t thread;
   auto const run = [](void* w) -> void* {
     (*static_cast<Work*>(w))();
