@@ -1,18 +1,17 @@
-#include <pthread.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "orva_test/address_space.h"
+#include "orva_test/small_stack.h"
 
 #include "scratch_directory.h"
 #include "tovo/kiv/config_manifest/manifest_handler.h"
@@ -133,39 +132,7 @@ TEST(ManifestHandler, MalformedOrDirectoryManifestsAreInvalid) {
   }
 }
 
-namespace {
-/// Runs `work` on a thread of its own with a stack of `bytes`, or of the least that a thread
-/// may have where that is more (128 KiB on 64-bit Arm).
-template <class Work>
-void on_stack_of(std::size_t bytes, Work work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
-  long const least = ::sysconf(_SC_THREAD_STACK_MIN);
-  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, std::max(bytes, static_cast<std::size_t>(least > 0 ? least : 0))),
-            0);
-  pthread_t thread;
-  auto const run = [](void* w) -> void* {
-    (*static_cast<Work*>(w))();
-    return nullptr;
-  };
-  ASSERT_EQ(::pthread_create(&thread, &attributes, run, &work), 0);
-  ::pthread_join(thread, nullptr);
-  ::pthread_attr_destroy(&attributes);
-}
-
-/// Lets the process map no more than it has mapped now.
-void limit_address_space_to_current() {
-  std::ifstream status{"/proc/self/status"};
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmSize:", 0) != 0) continue;
-    auto const bytes = static_cast<rlim_t>(std::stoul(line.substr(7))) * 1024;
-    rlimit const limit{bytes, bytes};
-    if (::setrlimit(RLIMIT_AS, &limit) == 0) return;
-  }
-  std::_Exit(3);
-}
-}  // namespace
+namespace {}  // namespace
 
 // The JSON library's destructor takes memory for what a container holds: a manifest that
 // cannot be read for want of memory, or one let go then, must not end the process.
@@ -184,7 +151,8 @@ TEST(ManifestHandler, ReadingOrLettingGoWithoutMemoryEndsNothing) {
   if (child == 0) {
     auto loaded = std::make_unique<Manifest_handler>("orva_large_manifest");
     if (!loaded->is_valid()) std::_Exit(4);
-    limit_address_space_to_current();
+    orva_test::Address_space_limit const limit{0};
+    if (!limit.set()) std::_Exit(3);
     Manifest_handler const unread{"orva_large_manifest"};
     loaded.reset();
     std::_Exit(unread.is_valid() ? 5 : 0);
@@ -211,7 +179,8 @@ TEST(ManifestHandler, AssignmentsLetALargeManifestGoWithoutMemory) {
     auto copied_into = handler_of(text);
     auto const small = handler_of("{\"b\":1}");
     auto other = handler_of("{}");
-    limit_address_space_to_current();
+    orva_test::Address_space_limit const limit{0};
+    if (!limit.set()) std::_Exit(3);
     copied_into = small;
     moved_into = std::move(other);
     std::_Exit(copied_into.get_json() == "{\"b\":1}" && moved_into.get_json() == "{}" ? 0 : 4);
@@ -232,7 +201,7 @@ TEST(ManifestHandler, AManifestAtTheNestingLimitNeedsLittleStack) {
   text += std::string(1023, '}');
   std::string written, copied;
   bool valid = false;
-  on_stack_of(std::size_t{64} * 1024, [&] {
+  orva_test::on_stack_of(std::size_t{64} * 1024, [&] {
     auto handler = handler_of(text);
     valid = handler.is_valid() && handler.key_exists("/a/a/a");
     written = handler.get_json();

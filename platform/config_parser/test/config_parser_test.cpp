@@ -1,9 +1,6 @@
-#include <pthread.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +8,9 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+
+#include "orva_test/address_space.h"
+#include "orva_test/small_stack.h"
 
 #include "tovo/kiv/configuration/config_parser.h"
 
@@ -77,25 +77,6 @@ TEST(ConfigParser, DeclaredVersionAndPlatformRelease) {
 }
 
 namespace {
-/// Runs `work` on a thread of its own with a stack of `bytes`, or of the least that a thread
-/// may have where that is more (128 KiB on 64-bit Arm).
-template <class Work>
-void on_stack_of(std::size_t bytes, Work work) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(::pthread_attr_init(&attributes), 0);
-  long const least = ::sysconf(_SC_THREAD_STACK_MIN);
-  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, std::max(bytes, static_cast<std::size_t>(least > 0 ? least : 0))),
-            0);
-  pthread_t thread;
-  auto const run = [](void* w) -> void* {
-    (*static_cast<Work*>(w))();
-    return nullptr;
-  };
-  ASSERT_EQ(::pthread_create(&thread, &attributes, run, &work), 0);
-  ::pthread_join(thread, nullptr);
-  ::pthread_attr_destroy(&attributes);
-}
-
 std::string nested(char const* open, char const* close, std::size_t depth) {
   std::string text;
   for (std::size_t i = 0; i < depth; ++i)
@@ -113,7 +94,7 @@ TEST(ConfigParser, ADocumentAtTheNestingLimitNeedsLittleStack) {
        {nested("[", "]", 1024), nested(R"({"a":)", "}", 1023).insert(std::size_t{5} * 1023, "1")}) {
     std::string written, copied, assigned;
     bool valid = false;
-    on_stack_of(std::size_t{64} * 1024, [&] {
+    orva_test::on_stack_of(std::size_t{64} * 1024, [&] {
       auto parser = parser_of(text);
       valid = parser.is_valid();
       written = parser.get_json();
@@ -131,20 +112,7 @@ TEST(ConfigParser, ADocumentAtTheNestingLimitNeedsLittleStack) {
   }
 }
 
-namespace {
-/// Lets the process map no more than `extra` bytes beyond what it has mapped now.
-void limit_address_space(rlim_t extra) {
-  std::ifstream status{"/proc/self/status"};
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmSize:", 0) != 0) continue;
-    auto const bytes = static_cast<rlim_t>(std::stoul(line.substr(7))) * 1024 + extra;
-    rlimit const limit{bytes, bytes};
-    if (::setrlimit(RLIMIT_AS, &limit) == 0) return;
-  }
-  std::_Exit(3);
-}
-}  // namespace
+namespace {}  // namespace
 
 // The JSON library's destructor takes memory as large as a container: a parser that
 // replaces a large document must let it go without.
@@ -164,7 +132,8 @@ TEST(ConfigParser, AssignmentsLetALargeDocumentGoWithoutMemory) {
     auto copied_into = parser_of(text);
     auto small = parser_of("[1]");
     auto other = parser_of("{}");
-    limit_address_space(rlim_t{4} * 1024 * 1024);
+    orva_test::Address_space_limit const limit{std::size_t{4} << 20};
+    if (!limit.set()) std::_Exit(3);
     copied_into = small;
     moved_into = std::move(other);
     std::_Exit(copied_into.get_json() == "[1]" && moved_into.get_json() == "{}" ? 0 : 4);
