@@ -17,6 +17,7 @@
 
 #include "ara/exec/json_file_parser.h"
 #include "ara/exec/message_codec.h"
+#include "tovo/kiv/configuration/detail/bounded_json.h"
 
 namespace orva::platform {
 
@@ -183,7 +184,9 @@ Exec_manager::Listener Exec_manager::listen_at(std::string const& path) const {
 }
 
 std::vector<ara::exec::FunctionGroup> Exec_manager::load_function_groups(std::string const& path) {
-  nlohmann::json const document = ara::exec::Json_file_parser{path}.parse_file();
+  nlohmann::json document = ara::exec::Json_file_parser{path}.parse_file();
+  // It goes without taking memory, as tear_down lets it, also when it is of the wrong shape.
+  tovo::kiv::configuration::detail::Partial_result const release{document};
   std::vector<ara::exec::FunctionGroup> groups;
   for (auto const& entry : document.at("function_groups")) {
     ara::exec::FunctionGroup group{entry.at("name").get<std::string>()};

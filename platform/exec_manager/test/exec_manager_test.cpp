@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "orva/platform/exec_manager.h"
+#include "orva_test/address_space.h"
 #include "orva_test/temp_dir.h"
 #include "tovo/core/detail/unique_fd.h"
 
@@ -220,6 +221,49 @@ class Program {
   Fd m_out;
   std::string m_said;
 };
+
+// nlohmann::json's destructor takes memory as large as the largest container, and ends the
+// process when there is none: the function groups' document goes without, whether it was
+// read whole, was of the wrong shape or ran out of memory part-way.
+TEST(Exec_manager_stand_in, LetsALargeConfigurationGoWithoutMemory) {
+#if defined(ORVA_SANITIZER)
+  GTEST_SKIP() << "the sanitizers' shadow memory takes the address space";
+#endif
+  if (!std::string{ORVA_TEST_EMULATOR}.empty()) GTEST_SKIP() << "the emulator maps memory of its own";
+  orva_test::Temp_dir dir;
+  std::string padding = R"("padding": [0)";
+  for (int i = 1; i < 2000000; ++i)
+    padding += ",0";
+  padding += "]";
+  std::string const valid = dir.path() + "/groups.json";
+  std::string const wrong = dir.path() + "/wrong.json";
+  std::ofstream{valid} << R"({"function_groups": [{"name": "MachineFG", "states": ["Off", "On"]}], )" << padding << "}";
+  std::ofstream{wrong} << R"({"function_groups": [{"states": ["Off"]}], )" << padding << "}";
+  EXPECT_EXIT(
+      {
+        // Headrooms (MiB) from too little for the document to room for it but not for the
+        // library's destructor, and room for both.
+        bool loaded = false;
+        bool refused = false;
+        for (std::size_t const extra : {8U, 32U, 56U, 80U}) {
+          orva_test::Address_space_limit const limit{extra << 20U};
+          if (!limit.set()) std::_Exit(3);
+          try {
+            auto const groups = Exec_manager::load_function_groups(valid);
+            loaded = loaded || (groups.size() == 1 && groups.front().meta_model_identifier() == "MachineFG");
+          } catch (std::bad_alloc const&) {
+          }
+          try {
+            static_cast<void>(Exec_manager::load_function_groups(wrong));
+          } catch (std::bad_alloc const&) {
+          } catch (std::exception const&) {
+            refused = true;
+          }
+        }
+        std::_Exit(loaded && refused ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST(Exec_manager_program, RefusesAFifoAsItsConfigurationAtOnce) {
   orva_test::Temp_dir dir;

@@ -139,7 +139,14 @@ TEST(Json_file_parser, ReadsOneDocument) {
   EXPECT_EQ(Json_file_parser{path}.parse_file().at("a"), 1);
   std::ofstream{path} << R"({"a": 1} trailing)";
   EXPECT_THAT([&] { Json_file_parser{path}.parse_file(); },
-              testing::ThrowsMessage<std::runtime_error>(HasSubstr("Failed to parse JSON file '" + path + "': ")));
+              testing::ThrowsMessage<std::runtime_error>(
+                  "Failed to parse JSON file '" + path +
+                  "': [json.exception.parse_error.101] parse error at line 1, column 12: syntax error while parsing "
+                  "value - invalid literal; last read: '1} tra'; expected end of input"));
+  std::ofstream{path} << std::string(1025, '[') << std::string(1025, ']');
+  EXPECT_THAT([&] { Json_file_parser{path}.parse_file(); },
+              testing::ThrowsMessage<std::runtime_error>("Failed to parse JSON file '" + path +
+                                                         "': nesting deeper than 1024 levels"));
   EXPECT_THAT([&] { Json_file_parser{dir.path() + "/none"}.parse_file(); },
               testing::ThrowsMessage<std::runtime_error>("Failed to open JSON file '" + dir.path() + "/none'."));
 }

@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "ara/log/json_file_parser.h"
+#include "orva_test/address_space.h"
 #include "temp_dir.h"
 
 namespace ara::log {
@@ -107,6 +111,51 @@ TEST_F(ConfigFile, RejectsWhatIsNotJsonAndSurvivesAnyShape) {
     read(shape, &ok);
     ::testing::internal::GetCapturedStdout();
   }
+}
+
+// The JSON library's destructor takes memory as large as a container, and ends the process
+// when there is none: a reader lets its document go without, when it goes and when the
+// next parse replaces it, and a parse that runs out of memory fails alone.
+TEST(ConfigDocument, GoesWithoutMemory) {
+#if defined(ORVA_SANITIZER)
+  GTEST_SKIP() << "the sanitizers' shadow memory takes the address space";
+#endif
+  if (!std::string{ORVA_TEST_EMULATOR}.empty()) GTEST_SKIP() << "the emulator maps memory of its own";
+  test::Temp_dir dir;
+  std::string text = R"({"Application": {"App_id": "LARGE"}, "Padding": [0)";
+  for (int i = 1; i < 2000000; ++i)
+    text += ",0";
+  text += "]}";
+  std::string const large = dir.write("large.json", text);
+  std::string const changing = dir.write("changing.json", text);
+  EXPECT_EXIT(
+      {
+        std::string id;
+        auto going = std::make_unique<JsonFileParser>(large);
+        JsonFileParser replaced{changing};
+        bool const parsed = going->ParseJson() && replaced.ParseJson();
+        dir.write("changing.json", R"({"Application": {"App_id": "SMALL"}})");
+        {
+          orva_test::Address_space_limit const limit{std::size_t{4} << 20U};
+          if (!limit.set()) std::_Exit(3);
+          going.reset();
+          if (!replaced.ParseJson() || !replaced.GetParamValue("App_id", id, true)) std::_Exit(4);
+        }
+        // Too little memory for the document, at any point of its growth: the parse fails
+        // part-way and says so.
+        for (std::size_t extra = std::size_t{8} << 20U; extra <= std::size_t{40} << 20U;
+             extra += std::size_t{4} << 20U) {
+          orva_test::Address_space_limit const limit{extra};
+          if (!limit.set()) std::_Exit(3);
+          JsonFileParser parser{large};
+          if (parser.ParseJson()) continue;
+          if (JsonFileParser::ErrorMsg().find("could not be parsed ... error: std::bad_alloc") == std::string::npos) {
+            std::_Exit(5);
+          }
+        }
+        std::_Exit(parsed && id == "SMALL" ? 0 : 6);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ConfigVariable, IgnoresAnEmptyValue) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "tovo/core/detail/unique_fd.h"
+#include "tovo/kiv/configuration/detail/bounded_json.h"
 
 namespace ara::exec {
 
@@ -39,13 +40,15 @@ bool read_regular_file(std::string const& path, std::string& content) {
 }  // namespace
 
 nlohmann::json Json_file_parser::parse_file() const {
+  namespace detail = tovo::kiv::configuration::detail;
   std::string content;
   if (!read_regular_file(m_path, content)) throw std::runtime_error{"Failed to open JSON file '" + m_path + "'."};
-  try {
-    return nlohmann::json::parse(content);
-  } catch (nlohmann::json::parse_error const& e) {
-    throw std::runtime_error{"Failed to parse JSON file '" + m_path + "': " + e.what()};
+  nlohmann::json document;
+  if (!detail::parse_strict(content.cbegin(), content.cend(), document)) {
+    throw std::runtime_error{"Failed to parse JSON file '" + m_path +
+                             "': " + detail::refusal_of(content.cbegin(), content.cend())};
   }
+  return document;
 }
 
 }  // namespace ara::exec

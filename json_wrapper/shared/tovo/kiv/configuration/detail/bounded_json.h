@@ -291,6 +291,44 @@ bool parse_strict(Iterator first, Iterator last, nlohmann::json& out) {
       !builder.is_errored());
 }
 
+/// Takes the library's parser events and keeps only the message of the first error.
+class Error_reader {
+ public:
+  using json = nlohmann::json;
+  bool null() { return true; }
+  bool boolean(bool /*v*/) { return true; }
+  bool number_integer(json::number_integer_t /*v*/) { return true; }
+  bool number_unsigned(json::number_unsigned_t /*v*/) { return true; }
+  bool number_float(json::number_float_t /*v*/, json::string_t const& /*text*/) { return true; }
+  bool string(json::string_t& /*v*/) { return true; }
+  bool binary(json::binary_t& /*v*/) { return true; }
+  bool start_object(std::size_t /*size*/) { return true; }
+  bool key(json::string_t& /*name*/) { return true; }
+  bool end_object() { return true; }
+  bool start_array(std::size_t /*size*/) { return true; }
+  bool end_array() { return true; }
+  template <class Exception>
+  bool parse_error(std::size_t /*position*/, std::string const& /*token*/, Exception const& error) {
+    message_ = error.what();
+    return false;
+  }
+  std::string const& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+/// Why `parse_strict` refuses the JSON text [first, last): the message of nlohmann::json's
+/// parse_error for its first error, as the library's own parse would throw it, or else the
+/// nesting limit. Builds no document; throws only what reading the input or allocating throws.
+template <class Iterator>
+std::string refusal_of(Iterator first, Iterator last) {
+  Error_reader reader;
+  nlohmann::json::sax_parse(first, last, &reader, nlohmann::json::input_format_t::json, true, false);
+  if (reader.message().empty()) return "nesting deeper than " + std::to_string(max_json_depth) + " levels";
+  return reader.message();
+}
+
 /// One whole JSON text from the stream's buffer. Afterwards the fail and bad flags are
 /// cleared and end-of-file is set when the input was read to its end; a read error
 /// (an exception from the buffer) is an error of the text. The stream's exception mask

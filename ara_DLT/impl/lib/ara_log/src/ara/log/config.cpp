@@ -8,9 +8,12 @@
 #include "ara/log/file_open.h"
 #include "ara/log/immortal.h"
 #include "ara/log/json_file_parser.h"
+#include "tovo/kiv/configuration/detail/bounded_json.h"
 
 namespace ara::log {
 namespace {
+
+namespace detail = tovo::kiv::configuration::detail;
 
 constexpr char kConfigVariable[] = "TALV_ORVA_DLT_APP_CONFIG_FILE";
 constexpr char kForcedLevelsPath[] = "/etc/adaptive/ara_DLT_am_forced_log_levels.json";
@@ -107,17 +110,25 @@ bool JsonFileParser::ParseJson() {
     ErrorFlag = true;
     return false;
   }
+  std::string reason;
   try {
-    document_ = nlohmann::json::parse(text, nullptr, true, false);
-    return true;
+    nlohmann::json parsed;
+    if (detail::parse_strict(text.cbegin(), text.cend(), parsed)) {
+      detail::replace(document_, std::move(parsed));
+      return true;
+    }
+    reason = detail::refusal_of(text.cbegin(), text.cend());
   } catch (std::exception const& e) {
-    ErrorMsg() = "logging: Invalid file format, file  " + path_ + " could not be parsed ... error: " + e.what();
-    std::cout << ErrorMsg() << std::endl;
-    ErrorFlag = true;
-    document_ = nullptr;
-    return false;
+    reason = e.what();
   }
+  ErrorMsg() = "logging: Invalid file format, file  " + path_ + " could not be parsed ... error: " + reason;
+  std::cout << ErrorMsg() << std::endl;
+  ErrorFlag = true;
+  detail::tear_down(document_);
+  return false;
 }
+
+JsonFileParser::~JsonFileParser() { detail::tear_down(document_); }
 
 template <class T>
 bool JsonFileParser::GetParamValue(std::string const& key, T& value, bool required) {

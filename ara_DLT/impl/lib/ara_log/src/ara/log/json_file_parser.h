@@ -11,8 +11,14 @@ namespace ara::log {
 class JsonFileParser {
  public:
   explicit JsonFileParser(std::string path) : path_{std::move(path)} {}
+  /// Lets the document go without taking memory: the JSON library's own destructor takes
+  /// memory as large as the largest container, and ends the process when there is none.
+  ~JsonFileParser();
+  JsonFileParser(JsonFileParser const&) = delete;
+  JsonFileParser& operator=(JsonFileParser const&) = delete;
 
-  /// Reads and parses the whole file.
+  /// Reads and parses the whole file. The document that it replaces, and what a parse that
+  /// fails part-way had built, go without taking memory.
   bool ParseJson();
 
   /// The member `key` of the document's "Application" object, converted to T.
