@@ -1,0 +1,221 @@
+// The limits on senders, attacked from other processes: one user holding as many
+// connections as it can, a process killed while it holds them, and senders that never
+// introduce themselves.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orva_test/temp_dir.h"
+#include "support/link_swapper.h"
+#include "tovo/core/detail/unique_fd.h"
+#include "tovo/kiv/ipc/qnxmp/qnx_os.h"
+
+namespace {
+using tovo::kiv::ipc::common::POSIX_credentials;
+using tovo::kiv::ipc::qnxmp::make_qnx_os_wrapper;
+using tovo::kiv::ipc::qnxmp::Pulse;
+using tovo::kiv::ipc::qnxmp::Pulse_action;
+using tovo::kiv::ipc::qnxmp::Qnx_os_wrapper;
+using Descriptor = tovo::core::detail::Unique_fd;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t user_share = 1024;  // what docs/ipc.md promises
+
+// Runs `body` in a child process, as nobody where the folder lets nobody in.
+pid_t start(std::string const& folder, std::function<int()> const& body) {
+  pid_t const child = ::fork();
+  if (child != 0) return child;
+  orva_test::become_nobody_where_possible(folder);
+  ::_exit(body());
+}
+int finish(pid_t child) {
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+// Whether a new client of the public channel gets an answer.
+bool served(std::string const& folder) {
+  auto wrapper = make_qnx_os_wrapper(folder);
+  auto channel = wrapper->create_tx_channel("public");
+  std::array<char, 8> reply{};
+  return channel && channel.Value().send("hello", 6, reply.data(), reply.size()) && std::string{reply.data()} == "ok";
+}
+
+// Connections to `file`, each with an introduction and key of its own when asked, and when
+// each was made.
+std::vector<Descriptor> connect_many(std::string const& file, std::size_t count, bool introduced,
+                                     std::vector<Clock::time_point>* made = nullptr) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, file.c_str(), file.size() + 1);
+  std::vector<Descriptor> connections;
+  for (std::size_t i = 0; i < count; ++i) {
+    Descriptor fd{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    if (::connect(fd.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address) != 0) return {};
+    std::string introduction = "Q" + std::string(16, 'k');
+    std::memcpy(&introduction[1], &i, sizeof i);
+    if (introduced) static_cast<void>(::send(fd.get(), introduction.data(), introduction.size(), MSG_NOSIGNAL));
+    if (made != nullptr) made->push_back(Clock::now());
+    connections.push_back(std::move(fd));
+  }
+  return connections;
+}
+
+// When the server closed each of `connections`, as far as `deadline`; the end of time for
+// those still open then.
+std::vector<Clock::time_point> closed_at(std::vector<Descriptor> const& connections, Clock::time_point deadline) {
+  std::vector<Clock::time_point> closed(connections.size(), Clock::time_point::max());
+  std::size_t count = 0;
+  while (count < connections.size() && Clock::now() < deadline) {
+    std::vector<pollfd> fds;
+    std::vector<std::size_t> which;
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+      if (closed[i] != Clock::time_point::max()) continue;
+      fds.push_back({connections[i].get(), POLLIN, 0});
+      which.push_back(i);
+    }
+    auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(left, 0) + 1)) <= 0) continue;
+    auto const now = Clock::now();
+    for (std::size_t k = 0; k < fds.size(); ++k) {
+      if (fds[k].revents == 0) continue;
+      closed[which[k]] = now;
+      ++count;
+    }
+  }
+  return closed;
+}
+
+struct QnxSenderLimits : ::testing::Test {
+  orva_test::Temp_dir dir;
+  std::string const folder = dir.file("channels");
+  std::shared_ptr<Qnx_os_wrapper> server;
+  std::optional<Qnx_os_wrapper::RX_channel> public_channel;
+  std::string file;
+  std::thread serving;
+  int report[2]{};  // from a child process to the test
+
+  QnxSenderLimits() {
+    std::filesystem::create_directory(folder);
+    ::chmod(dir.path().c_str(), 0711);
+    ::chmod(folder.c_str(), 0777);
+    EXPECT_EQ(::pipe(report), 0);
+    server = make_qnx_os_wrapper(folder);
+    auto attached = server->create_rx_channel("public");
+    EXPECT_TRUE(attached.HasValue());
+    public_channel.emplace(std::move(attached).Value());
+    for (auto const& entry : std::filesystem::directory_iterator{folder}) {
+      if (entry.is_socket()) file = entry.path().string();
+    }
+    // Answers "ok" to every message until one says "stop".
+    serving = std::thread{[this] {
+      for (;;) {
+        std::array<char, 16> buffer{};
+        POSIX_credentials credentials{};
+        auto const received = public_channel->receive(
+            buffer.data(), buffer.size(), [](Pulse const&) { return Pulse_action::keep_receiving; }, credentials);
+        if (!received) continue;
+        static_cast<void>(public_channel->reply(std::get<0>(received.Value()), 0, "ok", 3));
+        if (std::string{buffer.data()} == "stop") return;
+      }
+    }};
+  }
+  ~QnxSenderLimits() override {
+    {
+      auto wrapper = make_qnx_os_wrapper(folder);
+      auto channel = wrapper->create_tx_channel("public");
+      std::array<char, 8> reply{};
+      EXPECT_TRUE(channel && channel.Value().send("stop", 5, reply.data(), reply.size()));
+    }
+    serving.join();
+    ::close(report[0]);
+    ::close(report[1]);
+  }
+
+  void tell(std::size_t value) const { static_cast<void>(::write(report[1], &value, sizeof value)); }
+  std::size_t heard() const {
+    std::size_t value = 0;
+    return ::read(report[0], &value, sizeof value) == sizeof value ? value : ~std::size_t{0};
+  }
+};
+
+TEST_F(QnxSenderLimits, NoOneUserTakesEverySendersPlaceAndAKilledHoldersShareComesBack) {
+  // The holder introduces every connection, so none is let go for its silence.
+  pid_t const holder = start(folder, [this] {
+    std::vector<Descriptor> const held = connect_many(file, user_share + 76, true);
+    tell(::geteuid());
+    auto const closed = closed_at(held, Clock::now() + std::chrono::seconds{2});
+    tell(static_cast<std::size_t>(std::count(closed.begin(), closed.end(), Clock::time_point::max())));
+    ::pause();
+    return 0;
+  });
+  bool const other_user = heard() != ::geteuid();
+  RecordProperty("attacker", other_user ? "another user" : "the same user");
+  EXPECT_EQ(heard(), user_share) << "connections that the server kept";
+  if (other_user) {
+    EXPECT_TRUE(served(folder)) << "another user is locked out";
+  } else {
+    EXPECT_FALSE(served(folder)) << "the holder's user got past its share";
+  }
+  ::kill(holder, SIGKILL);
+  EXPECT_EQ(finish(holder), 99);
+  // The share is the user's again once the server has seen the holder's connections end.
+  bool after = false;
+  for (auto const until = Clock::now() + std::chrono::seconds{10}; !after && Clock::now() < until;) {
+    after = finish(start(folder, [this] { return served(folder) ? 0 : 1; })) == 0;
+  }
+  EXPECT_TRUE(after) << "the killed holder's connections still count";
+}
+
+TEST_F(QnxSenderLimits, SilentSendersLockNobodyOutAndAreLetGoInTheirTime) {
+  pid_t const hog = start(folder, [this] {
+    std::vector<Clock::time_point> made;
+    std::vector<Descriptor> const silent = connect_many(file, 4100, false, &made);
+    tell(::geteuid());
+    tell(silent.size());
+    auto const closed = closed_at(silent, Clock::now() + std::chrono::seconds{15});
+    // The longest that the server held one, and how many it held for ever.
+    Clock::duration longest{};
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+      if (closed[i] == Clock::time_point::max()) {
+        ++kept;
+      } else {
+        longest = std::max(longest, closed[i] - made[i]);
+      }
+    }
+    tell(static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+    tell(kept);
+    return 0;
+  });
+  bool const other_user = heard() != ::geteuid();
+  RecordProperty("attacker", other_user ? "another user" : "the same user");
+  ASSERT_EQ(heard(), 4100U) << "the hog could not connect";
+  if (other_user) {
+    EXPECT_TRUE(served(folder)) << "a client that connects at once is locked out";
+  }
+  EXPECT_GE(heard(), 2500U) << "milliseconds that the longest-held silent sender was held";
+  EXPECT_EQ(heard(), 0U) << "silent senders held for ever";
+  EXPECT_EQ(finish(hog), 0);
+  EXPECT_TRUE(finish(start(folder, [this] { return served(folder) ? 0 : 1; })) == 0);
+}
+
+}  // namespace
