@@ -630,6 +630,23 @@ TEST_P(QnxTransport, URIsWhosePrivateNamesCannotBeCarriedAreRefusedOnBothSides) 
     ASSERT_FALSE(initiator.HasValue()) << text.size();
     EXPECT_EQ(initiator.Error(), Initiator_error::invalid_address);
   }
+  // The longest URIs that are taken serve both ways, and so do shorter ones beside them.
+  for (std::size_t const size : {std::size_t{3900}, std::size_t{4000}, std::size_t{4032}}) {
+    uri = common::Uri{base + std::string(size - base.size(), 'u')};
+    {
+      Pair pair = establish();
+      auto received = std::make_shared<Mailbox<Received>>();
+      receive_into(pair.server, 64, received);
+      EXPECT_EQ(send_and_wait(pair.client, "to the server").Value(), 13U) << size;
+      EXPECT_EQ(text_of(received->pop().Value()), "to the server") << size;
+      receive_into(pair.client, 64, received);
+      EXPECT_EQ(send_and_wait(pair.server, "to the client").Value(), 13U) << size;
+      EXPECT_EQ(text_of(received->pop().Value()), "to the client") << size;
+    }
+    executor->drain();
+    while (accepted->size() > 0)
+      static_cast<void>(accepted->pop());  // the acceptor's own end
+  }
 }
 
 TEST_P(QnxTransport, TheFolderAloneDecidesWhoMayConnect) {
