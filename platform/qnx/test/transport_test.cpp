@@ -988,6 +988,9 @@ TEST(QnxChannelIds, RunFromOneToTheLargestInt32AroundAgainPastHeldOnes) {
 }
 
 TEST_P(QnxTransport, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "UBSan, built with ASan here, needs descriptors of its own to check an object and fails without";
+#endif
   Acceptor acceptor = make_acceptor();
   acceptor.accept(acceptor_callbacks());
   std::string const file = only_socket_file(dir.path());
