@@ -647,6 +647,9 @@ ORVA_FLAVOUR_NAMESPACE {
           if ((events & (POLLIN | POLLHUP | POLLERR)) == 0 || sender.incoming.whole() || has_outgoing(sender)) continue;
           switch (take_bytes(sender)) {
             case Arrival::more:
+              // A stranger on a private channel is let go as soon as its key is known, so
+              // that one which never sends a message holds no place either.
+              if (sender.incoming.introduced() && !admitted(*channel, sender)) drop_sender(*channel, idle[i]);
               break;
             case Arrival::whole:
               sender.whole_since = ++channel->wholes;

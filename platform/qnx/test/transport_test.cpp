@@ -686,10 +686,21 @@ TEST_P(QnxTransport, StrangersNeitherSpeakOnNorEndAPrivateChannel) {
     ASSERT_EQ(status, 0);
   }
   auto received = std::make_shared<Mailbox<Received>>();
+  // One that introduces itself with a key of its own and says no more is let go at once.
+  receive_into(client, 64, received);
+  receive_into(server, 64, received);
+  for (auto const& entry : std::filesystem::directory_iterator{dir.path()}) {
+    if (!entry.is_socket() || entry.path().string() == public_file) continue;
+    Descriptor silent = connect_raw(entry.path().string());
+    write_raw(silent.get(), introduction);
+    auto const since = std::chrono::steady_clock::now();
+    EXPECT_TRUE(closed_by_peer(silent.get()));
+    EXPECT_LT(std::chrono::steady_clock::now() - since, std::chrono::seconds{2});
+  }
   for (Connection* from : {&client, &server}) {
     Connection& to = from == &client ? server : client;
     for (char const* text : {"real", "again"}) {
-      receive_into(to, 64, received);
+      if (std::string{text} == "again") receive_into(to, 64, received);  // "real" has its receive already
       EXPECT_EQ(send_and_wait(*from, text).Value(), std::strlen(text));
       auto const got = received->pop();
       ASSERT_TRUE(got.HasValue());
