@@ -59,9 +59,9 @@ bool served(std::string const& folder) {
   return channel && channel.Value().send("hello", 6, reply.data(), reply.size()) && std::string{reply.data()} == "ok";
 }
 
-// Connections to `file`, each with an introduction and key of its own when asked, and when
-// each was made.
-std::vector<Descriptor> connect_many(std::string const& file, std::size_t count, bool introduced,
+// Connections to `file`, each with the first `sent` bytes of an introduction with a key of
+// its own (17 for the whole), and when each was made.
+std::vector<Descriptor> connect_many(std::string const& file, std::size_t count, std::size_t sent,
                                      std::vector<Clock::time_point>* made = nullptr) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -72,7 +72,7 @@ std::vector<Descriptor> connect_many(std::string const& file, std::size_t count,
     if (::connect(fd.get(), reinterpret_cast<sockaddr const*>(&address), sizeof address) != 0) return {};
     std::string introduction = "Q" + std::string(16, 'k');
     std::memcpy(&introduction[1], &i, sizeof i);
-    if (introduced) static_cast<void>(::send(fd.get(), introduction.data(), introduction.size(), MSG_NOSIGNAL));
+    if (sent > 0) static_cast<void>(::send(fd.get(), introduction.data(), sent, MSG_NOSIGNAL));
     if (made != nullptr) made->push_back(Clock::now());
     connections.push_back(std::move(fd));
   }
@@ -160,7 +160,7 @@ struct QnxSenderLimits : ::testing::Test {
 TEST_F(QnxSenderLimits, NoOneUserTakesEverySendersPlaceAndAKilledHoldersShareComesBack) {
   // The holder introduces every connection, so none is let go for its silence.
   pid_t const holder = start(folder, [this] {
-    std::vector<Descriptor> const held = connect_many(file, user_share + 76, true);
+    std::vector<Descriptor> const held = connect_many(file, user_share + 76, 17);
     tell(::geteuid());
     auto const closed = closed_at(held, Clock::now() + std::chrono::seconds{2});
     tell(static_cast<std::size_t>(std::count(closed.begin(), closed.end(), Clock::time_point::max())));
@@ -177,18 +177,50 @@ TEST_F(QnxSenderLimits, NoOneUserTakesEverySendersPlaceAndAKilledHoldersShareCom
   }
   ::kill(holder, SIGKILL);
   EXPECT_EQ(finish(holder), 99);
+  // Many more of that user come and go beside it, half of them killed with their connections open.
+  std::vector<pid_t> passing;
+  for (int i = 0; i < 8; ++i) {
+    passing.push_back(start(folder, [this, i] {
+      std::vector<Descriptor> const held = connect_many(file, 300, i % 2 == 0 ? 17 : 3);
+      tell(held.size());
+      if (i % 2 == 0) ::pause();
+      return 0;
+    }));
+  }
+  for (std::size_t i = 0; i < passing.size(); ++i)
+    EXPECT_EQ(heard(), 300U);
+  for (std::size_t i = 0; i < passing.size(); i += 2)
+    ::kill(passing[i], SIGKILL);
+  for (pid_t const child : passing)
+    static_cast<void>(finish(child));
   // The share is the user's again once the server has seen the holder's connections end.
   bool after = false;
   for (auto const until = Clock::now() + std::chrono::seconds{10}; !after && Clock::now() < until;) {
     after = finish(start(folder, [this] { return served(folder) ? 0 : 1; })) == 0;
   }
   EXPECT_TRUE(after) << "the killed holder's connections still count";
+  // Once the server has seen them all end, the user's share is whole again.
+  std::size_t kept = 0;
+  for (int attempt = 0; attempt < 3 && kept != user_share; ++attempt) {
+    pid_t const again = start(folder, [this] {
+      std::vector<Descriptor> const held = connect_many(file, user_share + 76, 17);
+      auto const closed = closed_at(held, Clock::now() + std::chrono::seconds{2});
+      tell(static_cast<std::size_t>(std::count(closed.begin(), closed.end(), Clock::time_point::max())));
+      return 0;
+    });
+    kept = heard();
+    EXPECT_EQ(finish(again), 0);
+  }
+  EXPECT_EQ(kept, user_share) << "connections that ended still count";
 }
 
 TEST_F(QnxSenderLimits, SilentSendersLockNobodyOutAndAreLetGoInTheirTime) {
   pid_t const hog = start(folder, [this] {
+    // Half say nothing, half begin an introduction and stop short of its key's end.
     std::vector<Clock::time_point> made;
-    std::vector<Descriptor> const silent = connect_many(file, 4100, false, &made);
+    std::vector<Descriptor> silent = connect_many(file, 2050, 0, &made);
+    for (auto& short_one : connect_many(file, 2050, 6, &made))
+      silent.push_back(std::move(short_one));
     tell(::geteuid());
     tell(silent.size());
     auto const closed = closed_at(silent, Clock::now() + std::chrono::seconds{15});
