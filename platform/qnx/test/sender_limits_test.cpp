@@ -17,9 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "orva_test/temp_dir.h"
@@ -104,13 +102,13 @@ std::vector<Clock::time_point> closed_at(std::vector<Descriptor> const& connecti
   return closed;
 }
 
+// The server runs in a process of its own, so that the test's process has one thread and
+// forks its attackers safely, whatever allocator it is built with.
 struct QnxSenderLimits : ::testing::Test {
   orva_test::Temp_dir dir;
   std::string const folder = dir.file("channels");
-  std::shared_ptr<Qnx_os_wrapper> server;
-  std::optional<Qnx_os_wrapper::RX_channel> public_channel;
   std::string file;
-  std::thread serving;
+  pid_t server{-1};
   int report[2]{};  // from a child process to the test
 
   QnxSenderLimits() {
@@ -118,25 +116,12 @@ struct QnxSenderLimits : ::testing::Test {
     ::chmod(dir.path().c_str(), 0711);
     ::chmod(folder.c_str(), 0777);
     EXPECT_EQ(::pipe(report), 0);
-    server = make_qnx_os_wrapper(folder);
-    auto attached = server->create_rx_channel("public");
-    EXPECT_TRUE(attached.HasValue());
-    public_channel.emplace(std::move(attached).Value());
+    server = ::fork();
+    if (server == 0) ::_exit(serve());
+    EXPECT_EQ(heard(), 1U) << "the server did not attach";
     for (auto const& entry : std::filesystem::directory_iterator{folder}) {
       if (entry.is_socket()) file = entry.path().string();
     }
-    // Answers "ok" to every message until one says "stop".
-    serving = std::thread{[this] {
-      for (;;) {
-        std::array<char, 16> buffer{};
-        POSIX_credentials credentials{};
-        auto const received = public_channel->receive(
-            buffer.data(), buffer.size(), [](Pulse const&) { return Pulse_action::keep_receiving; }, credentials);
-        if (!received) continue;
-        static_cast<void>(public_channel->reply(std::get<0>(received.Value()), 0, "ok", 3));
-        if (std::string{buffer.data()} == "stop") return;
-      }
-    }};
   }
   ~QnxSenderLimits() override {
     {
@@ -145,9 +130,26 @@ struct QnxSenderLimits : ::testing::Test {
       std::array<char, 8> reply{};
       EXPECT_TRUE(channel && channel.Value().send("stop", 5, reply.data(), reply.size()));
     }
-    serving.join();
+    EXPECT_EQ(finish(server), 0);
     ::close(report[0]);
     ::close(report[1]);
+  }
+
+  // Answers "ok" to every message until one says "stop".
+  int serve() const {
+    auto wrapper = make_qnx_os_wrapper(folder);
+    auto public_channel = wrapper->create_rx_channel("public");
+    tell(public_channel ? 1 : 0);
+    if (!public_channel) return 2;
+    for (;;) {
+      std::array<char, 16> buffer{};
+      POSIX_credentials credentials{};
+      auto const received = public_channel.Value().receive(
+          buffer.data(), buffer.size(), [](Pulse const&) { return Pulse_action::keep_receiving; }, credentials);
+      if (!received) continue;
+      static_cast<void>(public_channel.Value().reply(std::get<0>(received.Value()), 0, "ok", 3));
+      if (std::string{buffer.data()} == "stop") return 0;
+    }
   }
 
   void tell(std::size_t value) const { static_cast<void>(::write(report[1], &value, sizeof value)); }
