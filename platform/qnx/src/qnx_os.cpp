@@ -883,6 +883,16 @@ ORVA_FLAVOUR_NAMESPACE {
       return idle;
     }
 
+    // True when bytes, or the end, wait on `fd`.
+    static bool waiting(int fd) noexcept {
+      char byte = 0;
+      ssize_t got = 0;
+      do {
+        got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      } while (got < 0 && errno == EINTR);
+      return got >= 0;
+    }
+
     // Lets go of the senders in `idle` that have not introduced themselves in their time, and
     // takes them out of it; gives the milliseconds until the next one's time is up, -1 for none.
     int let_silent_go(Receive_channel& channel, std::vector<std::shared_ptr<Sender>>& idle) {
@@ -894,6 +904,12 @@ ORVA_FLAVOUR_NAMESPACE {
           continue;
         }
         auto const left = (*sender)->accepted_at + introduction_time - now;
+        // What arrived while nobody received is read first: a receiver that was away for a
+        // while lets go only of senders that really said nothing.
+        if (left <= std::chrono::steady_clock::duration::zero() && waiting((*sender)->socket.get())) {
+          ++sender;
+          continue;
+        }
         if (left <= std::chrono::steady_clock::duration::zero()) {
           drop_sender(channel, *sender);
           sender = idle.erase(sender);

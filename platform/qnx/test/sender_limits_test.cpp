@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orva_test/temp_dir.h"
@@ -181,6 +182,7 @@ TEST_F(QnxSenderLimits, NoOneUserTakesEverySendersPlaceAndAKilledHoldersShareCom
   EXPECT_EQ(finish(holder), 99);
   // Many more of that user come and go beside it, half of them killed with their connections open.
   std::vector<pid_t> passing;
+  passing.reserve(8);
   for (int i = 0; i < 8; ++i) {
     passing.push_back(start(folder, [this, i] {
       std::vector<Descriptor> const held = connect_many(file, 300, i % 2 == 0 ? 17 : 3);
@@ -250,6 +252,47 @@ TEST_F(QnxSenderLimits, SilentSendersLockNobodyOutAndAreLetGoInTheirTime) {
   EXPECT_EQ(heard(), 0U) << "silent senders held for ever";
   EXPECT_EQ(finish(hog), 0);
   EXPECT_TRUE(finish(start(folder, [this] { return served(folder) ? 0 : 1; })) == 0);
+}
+
+// A sender whose introduction and message came while its receiver was away for longer than
+// a silent sender is given is not taken for a silent one.
+TEST(QnxSenderTime, WhatCameWhileTheReceiverWasAwayIsServed) {
+  orva_test::Temp_dir dir;
+  auto wrapper = make_qnx_os_wrapper(dir.path());
+  auto channel = wrapper->create_rx_channel("away");
+  ASSERT_TRUE(channel.HasValue());
+  std::string file;
+  for (auto const& entry : std::filesystem::directory_iterator{dir.path()}) {
+    if (entry.is_socket()) file = entry.path().string();
+  }
+  auto const next = [&channel] {
+    std::array<char, 8> buffer{};
+    POSIX_credentials credentials{};
+    auto const received = channel.Value().receive(
+        buffer.data(), buffer.size(), [](Pulse const&) { return Pulse_action::keep_receiving; }, credentials);
+    if (!received) return std::string{"error"};
+    static_cast<void>(channel.Value().reply(std::get<0>(received.Value()), 0, nullptr, 0));
+    return std::string{buffer.data()};
+  };
+  // Each sends its introduction and a message "a", "b" or "c" of 2 bytes at once.
+  auto const message = [](char text) {
+    std::uint64_t const length = 2;
+    return "Q" + std::string(16, text) + std::string(reinterpret_cast<char const*>(&length), 8) + text + '\0';
+  };
+  std::vector<Descriptor> senders = connect_many(file, 2, 0);
+  ASSERT_EQ(senders.size(), 2U);
+  for (std::size_t i = 0; i < 2; ++i) {
+    std::string const bytes = message(static_cast<char>('a' + i));
+    ASSERT_EQ(::send(senders[i].get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  std::string const first = next();  // both are taken on, one is served
+  std::this_thread::sleep_for(std::chrono::milliseconds{3500});
+  senders.push_back(std::move(connect_many(file, 1, 0).front()));
+  std::string const c = message('c');
+  ASSERT_EQ(::send(senders[2].get(), c.data(), c.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.size()));
+  std::string const second = next();
+  EXPECT_EQ(first + second, first == "a" ? "ab" : "ba");
+  EXPECT_EQ(next(), "c");
 }
 
 }  // namespace
