@@ -621,7 +621,7 @@ TEST_P(QnxTransport, AServerThatAttachesInAFolderTooLongForItsClientsNamesGivesT
 
 TEST_P(QnxTransport, URIsWhosePrivateNamesCannotBeCarriedAreRefusedOnBothSides) {
   std::string const base = "qnxmp:/long/" + std::to_string(getpid()) + "/";
-  for (std::string const& text : {std::string("qnxmp:/a\0b", 11), base + std::string(4080 - base.size(), 'u')}) {
+  for (std::string const& text : {std::string("qnxmp:/a\0b", 10), base + std::string(4080 - base.size(), 'u')}) {
     common::Uri const refused{text};
     auto const acceptor = technology->make_ipc_acceptor(context, refused, 0);
     ASSERT_FALSE(acceptor.HasValue()) << text.size();
