@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -158,8 +159,10 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   constexpr std::uint64_t message_limit = std::uint64_t{16} << 20U;
-  constexpr std::uint64_t head_limit = 4096;  // what a sender sends unasked: the largest handshake
-  constexpr std::size_t sender_limit = 4096;  // senders of all channels of one wrapper at once
+  constexpr std::uint64_t head_limit = 4096;            // what a sender sends unasked: the largest handshake
+  constexpr std::size_t sender_limit = 4096;            // senders of all channels of one wrapper at once
+  constexpr std::size_t user_share = 1024;              // of them, those that one user (as its socket vouches) may hold
+  constexpr std::chrono::seconds introduction_time{3};  // a sender silent for longer is let go
   constexpr std::uint64_t frame_reply = 0;
   constexpr std::uint64_t frame_pull = 1;
   constexpr unsigned char introduction_byte = 'Q';  // what a sender sends first, then its key; a probe sends nothing
@@ -276,6 +279,7 @@ ORVA_FLAVOUR_NAMESPACE {
     Descriptor socket;  // does not block
     std::int32_t id{0};
     common::POSIX_credentials credentials;
+    std::chrono::steady_clock::time_point accepted_at;  // until its introduction, for the time it has
     std::weak_ptr<Receive_channel> channel;
     Incoming incoming;                    // the receiving thread's
     std::uint64_t whole_since{0};         // when `incoming` became whole, for turns in arrival order
@@ -521,7 +525,7 @@ ORVA_FLAVOUR_NAMESPACE {
         std::lock_guard<std::mutex> lock{m_mutex};
         m_receive_channels.erase(channel->id);
         for (auto const& sender : released)
-          m_live_senders.erase(sender->id);
+          forget(*sender);
         for (auto entry = m_pending.begin(); entry != m_pending.end();) {
           if (entry->second->channel.lock() == channel) {
             entry = m_pending.erase(entry);
@@ -612,7 +616,8 @@ ORVA_FLAVOUR_NAMESPACE {
         if (auto const pulse = next_pulse(*channel)) {
           return Received{std::unique_ptr<Pulse>{std::make_unique<Disconnect_pulse>(*pulse)}};
         }
-        std::vector<std::shared_ptr<Sender>> const idle = idle_senders(*channel);
+        std::vector<std::shared_ptr<Sender>> idle = idle_senders(*channel);
+        int const silence_ms = let_silent_go(*channel, idle);
         if (auto const next = first_whole(idle)) {
           if (admitted(*channel, *next)) return deliver(*channel, next, buffer, size, credentials);
           drop_sender(*channel, next);  // a stranger on a private channel
@@ -624,7 +629,8 @@ ORVA_FLAVOUR_NAMESPACE {
           // A sender that has not read its last answer is not listened to until it has: what
           // a receiver keeps for one sender stays one answer.
           fds.push_back({sender->socket.get(), static_cast<short>(has_outgoing(*sender) ? POLLOUT : POLLIN), 0});
-        if (::poll(fds.data(), fds.size(), backing_off ? backoff_ms : -1) < 0) {
+        int const timeout = backing_off && (silence_ms < 0 || backoff_ms < silence_ms) ? backoff_ms : silence_ms;
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
           if (errno == EINTR) continue;
           return failure<Received>(from_errno(errno));
         }
@@ -641,6 +647,9 @@ ORVA_FLAVOUR_NAMESPACE {
           if ((events & (POLLIN | POLLHUP | POLLERR)) == 0 || sender.incoming.whole() || has_outgoing(sender)) continue;
           switch (take_bytes(sender)) {
             case Arrival::more:
+              // A stranger on a private channel is let go as soon as its key is known, so
+              // that one which never sends a message holds no place either.
+              if (sender.incoming.introduced() && !admitted(*channel, sender)) drop_sender(*channel, idle[i]);
               break;
             case Arrival::whole:
               sender.whole_since = ++channel->wholes;
@@ -874,6 +883,45 @@ ORVA_FLAVOUR_NAMESPACE {
       return idle;
     }
 
+    // True when bytes, or the end, wait on `fd`.
+    static bool waiting(int fd) noexcept {
+      char byte = 0;
+      ssize_t got = 0;
+      do {
+        got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      } while (got < 0 && errno == EINTR);
+      return got >= 0;
+    }
+
+    // Lets go of the senders in `idle` that have not introduced themselves in their time, and
+    // takes them out of it; gives the milliseconds until the next one's time is up, -1 for none.
+    int let_silent_go(Receive_channel& channel, std::vector<std::shared_ptr<Sender>>& idle) {
+      auto const now = std::chrono::steady_clock::now();
+      std::optional<std::chrono::steady_clock::duration> next;
+      for (auto sender = idle.begin(); sender != idle.end();) {
+        if ((*sender)->incoming.introduced()) {
+          ++sender;
+          continue;
+        }
+        auto const left = (*sender)->accepted_at + introduction_time - now;
+        // What arrived while nobody received is read first: a receiver that was away for a
+        // while lets go only of senders that really said nothing.
+        if (left <= std::chrono::steady_clock::duration::zero() && waiting((*sender)->socket.get())) {
+          ++sender;
+          continue;
+        }
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+          drop_sender(channel, *sender);
+          sender = idle.erase(sender);
+          continue;
+        }
+        if (!next || left < *next) next = left;
+        ++sender;
+      }
+      if (!next) return -1;
+      return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*next).count());
+    }
+
     // False when the process is out of descriptors or memory, so that the listener waits a
     // while instead of being asked again at once.
     bool accept_sender(std::shared_ptr<Receive_channel> const& channel) {
@@ -886,25 +934,48 @@ ORVA_FLAVOUR_NAMESPACE {
         if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return true;
         sender->socket = std::move(socket);
         sender->credentials = common::POSIX_credentials{peer.uid, peer.gid};
+        sender->accepted_at = std::chrono::steady_clock::now();
         sender->channel = channel;
         std::lock_guard<std::mutex> senders_lock{channel->mutex};
         if (channel->closed.load()) return true;
         std::lock_guard<std::mutex> lock{m_mutex};
-        if (m_live_senders.size() >= sender_limit) return true;  // it is closed at once
+        // Past either limit it is closed at once: no one user takes every sender's place.
+        auto const held = m_user_senders.find(peer.uid);
+        if (m_live_senders.size() >= sender_limit || (held != m_user_senders.end() && held->second >= user_share)) {
+          return true;
+        }
         sender->id = next_id();
-        m_live_senders.insert(sender->id);
-        channel->senders.push_back(sender);
+        std::size_t& count = m_user_senders[peer.uid];
+        try {
+          m_live_senders.insert(sender->id);
+          channel->senders.push_back(sender);
+        } catch (std::bad_alloc const&) {
+          m_live_senders.erase(sender->id);
+          if (count == 0) m_user_senders.erase(peer.uid);
+          throw;
+        }
+        ++count;
       } catch (std::bad_alloc const&) {
         return false;
       }
       return true;
     }
 
+    // A sender that closing its channel released already is not counted off twice.
     void drop_sender(Receive_channel& channel, std::shared_ptr<Sender> const& sender) {
       std::lock_guard<std::mutex> senders_lock{channel.mutex};
-      channel.senders.erase(std::remove(channel.senders.begin(), channel.senders.end(), sender), channel.senders.end());
+      auto const entry = std::find(channel.senders.begin(), channel.senders.end(), sender);
+      if (entry == channel.senders.end()) return;
+      channel.senders.erase(entry);
       std::lock_guard<std::mutex> lock{m_mutex};
-      m_live_senders.erase(sender->id);
+      forget(*sender);
+    }
+
+    // The caller holds m_mutex.
+    void forget(Sender const& sender) noexcept {
+      m_live_senders.erase(sender.id);
+      auto const held = m_user_senders.find(sender.credentials.user_id);
+      if (held != m_user_senders.end() && --held->second == 0) m_user_senders.erase(held);
     }
 
     // Sends the length and head of a message, gives the receiver the parts it pulls, and
@@ -958,6 +1029,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::map<std::int32_t, std::shared_ptr<Sender>> m_pending;
     std::map<std::string, Key> m_grants;  // keys for channels that a handshake named, until opened
     std::set<std::int32_t> m_live_senders;
+    std::map<std::uint32_t, std::size_t> m_user_senders;  // how many of the live senders each user holds
   };
   }  // namespace
 

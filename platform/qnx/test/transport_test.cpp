@@ -630,6 +630,23 @@ TEST_P(QnxTransport, URIsWhosePrivateNamesCannotBeCarriedAreRefusedOnBothSides) 
     ASSERT_FALSE(initiator.HasValue()) << text.size();
     EXPECT_EQ(initiator.Error(), Initiator_error::invalid_address);
   }
+  // The longest URIs that are taken serve both ways, and so do shorter ones beside them.
+  for (std::size_t const size : {std::size_t{3900}, std::size_t{4000}, std::size_t{4032}}) {
+    uri = common::Uri{base + std::string(size - base.size(), 'u')};
+    {
+      Pair pair = establish();
+      auto received = std::make_shared<Mailbox<Received>>();
+      receive_into(pair.server, 64, received);
+      EXPECT_EQ(send_and_wait(pair.client, "to the server").Value(), 13U) << size;
+      EXPECT_EQ(text_of(received->pop().Value()), "to the server") << size;
+      receive_into(pair.client, 64, received);
+      EXPECT_EQ(send_and_wait(pair.server, "to the client").Value(), 13U) << size;
+      EXPECT_EQ(text_of(received->pop().Value()), "to the client") << size;
+    }
+    executor->drain();
+    while (accepted->size() > 0)
+      static_cast<void>(accepted->pop());  // the acceptor's own end
+  }
 }
 
 TEST_P(QnxTransport, TheFolderAloneDecidesWhoMayConnect) {
@@ -669,10 +686,21 @@ TEST_P(QnxTransport, StrangersNeitherSpeakOnNorEndAPrivateChannel) {
     ASSERT_EQ(status, 0);
   }
   auto received = std::make_shared<Mailbox<Received>>();
+  // One that introduces itself with a key of its own and says no more is let go at once.
+  receive_into(client, 64, received);
+  receive_into(server, 64, received);
+  for (auto const& entry : std::filesystem::directory_iterator{dir.path()}) {
+    if (!entry.is_socket() || entry.path().string() == public_file) continue;
+    Descriptor silent = connect_raw(entry.path().string());
+    write_raw(silent.get(), introduction);
+    auto const since = std::chrono::steady_clock::now();
+    EXPECT_TRUE(closed_by_peer(silent.get()));
+    EXPECT_LT(std::chrono::steady_clock::now() - since, std::chrono::seconds{2});
+  }
   for (Connection* from : {&client, &server}) {
     Connection& to = from == &client ? server : client;
     for (char const* text : {"real", "again"}) {
-      receive_into(to, 64, received);
+      if (std::string{text} == "again") receive_into(to, 64, received);  // "real" has its receive already
       EXPECT_EQ(send_and_wait(*from, text).Value(), std::strlen(text));
       auto const got = received->pop();
       ASSERT_TRUE(got.HasValue());
@@ -971,6 +999,9 @@ TEST(QnxChannelIds, RunFromOneToTheLargestInt32AroundAgainPastHeldOnes) {
 }
 
 TEST_P(QnxTransport, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "UBSan, built with ASan here, needs descriptors of its own to check an object and fails without";
+#endif
   Acceptor acceptor = make_acceptor();
   acceptor.accept(acceptor_callbacks());
   std::string const file = only_socket_file(dir.path());

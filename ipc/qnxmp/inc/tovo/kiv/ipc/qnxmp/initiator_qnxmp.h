@@ -7,9 +7,11 @@
 /// connection-established callback exactly once per `connect`, as a job on the executor.
 ///
 /// A `connect` while an earlier one is queued or running fails with Initiator_error::busy
-/// (also, briefly, from inside the callback that ends the earlier one). A delivered
-/// connection is independent of the initiator. Do not destroy an initiator from inside the
-/// callback that delivers a connection: the destructor waits for that callback.
+/// (also, briefly, from inside the callback that ends the earlier one, and from a `connect`
+/// made right after that callback: the earlier one counts as running until its worker has
+/// let go of it, so a caller that connects again at once may see `busy` and try again). A
+/// delivered connection is independent of the initiator. Do not destroy an initiator from
+/// inside the callback that delivers a connection: the destructor waits for that callback.
 
 #include <memory>
 #include <mutex>

@@ -171,8 +171,14 @@ ORVA_FLAVOUR_NAMESPACE {
     shutdown();
     // Overlapping jobs may both see the change; the application hears of it once.
     if (m_disconnection_reported.exchange(true)) return;
-    m_context.post(std::function<void()>{
-        [callback = m_on_status_change] { callback(Connection_status::connected, Connection_status::disconnected); }});
+    // Called as a job ends, from a destructor: memory that cannot be had loses the report,
+    // not the process.
+    try {
+      m_context.post(std::function<void()>{[callback = m_on_status_change] {
+        callback(Connection_status::connected, Connection_status::disconnected);
+      }});
+    } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): no job is left to tell
+    }
   }
 
 }  // ORVA_FLAVOUR_NAMESPACE

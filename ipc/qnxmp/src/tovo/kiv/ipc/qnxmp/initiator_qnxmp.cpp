@@ -60,11 +60,11 @@ ORVA_FLAVOUR_NAMESPACE {
     return [this, callbacks = std::move(callbacks), busy = m_busy, tracker = m_weak_tracker] {
       static_cast<void>(busy);
       auto const alive = tracker.lock();
-      if (!alive) {
-        call_on_connection_established(callbacks, Initiator_error::unavailable);
-        return;
-      }
       try {  // a connection whose threads cannot start, or memory, ends this attempt only
+        if (!alive) {
+          call_on_connection_established(callbacks, Initiator_error::unavailable);
+          return;
+        }
         start_connection_attempt(callbacks);
       } catch (std::exception const&) {
         try {
