@@ -86,9 +86,12 @@ ORVA_FLAVOUR_NAMESPACE {
 
     StateClientInternal() { static_cast<void>(shared()); }
 
+   public:
     /// Never destroyed: the worker thread and a running task may still use it at exit. Its
     /// lock is held across fork (it is held only for queue and flag updates, and while a
-    /// worker starts), so that a child finds the queue whole and the lock free.
+    /// worker starts), so that a child finds the queue whole and the lock free. Made when
+    /// the library loads: a fork runs only the handlers that stood when it began, so one
+    /// registered with the first request would miss a fork that this request meets.
     static State& shared() {
       static State* const state = [] {
         auto* made = new State;
@@ -98,6 +101,7 @@ ORVA_FLAVOUR_NAMESPACE {
       return *state;
     }
 
+   private:
     static void hold_for_fork() { shared().mutex.lock(); }
     static void release_in_parent() { shared().mutex.unlock(); }
     /// The child has no worker thread: its own first request starts one.
@@ -129,6 +133,9 @@ ORVA_FLAVOUR_NAMESPACE {
       }
     }
   };
+
+  /// The worker's state and its fork handlers stand from the library's load on.
+  [[maybe_unused]] bool const worker_state_made = (static_cast<void>(StateClientInternal::shared()), true);
 
   template <class T>
   void fail(Promise_ptr<T> const& promise, ExecErrc value, std::string const& line) {
