@@ -86,12 +86,9 @@ ORVA_FLAVOUR_NAMESPACE {
 
     StateClientInternal() { static_cast<void>(shared()); }
 
-   public:
     /// Never destroyed: the worker thread and a running task may still use it at exit. Its
     /// lock is held across fork (it is held only for queue and flag updates, and while a
-    /// worker starts), so that a child finds the queue whole and the lock free. Made when
-    /// the library loads: a fork runs only the handlers that stood when it began, so one
-    /// registered with the first request would miss a fork that this request meets.
+    /// worker starts), so that a child finds the queue whole and the lock free.
     static State& shared() {
       static State* const state = [] {
         auto* made = new State;
@@ -101,7 +98,6 @@ ORVA_FLAVOUR_NAMESPACE {
       return *state;
     }
 
-   private:
     static void hold_for_fork() { shared().mutex.lock(); }
     static void release_in_parent() { shared().mutex.unlock(); }
     /// The child has no worker thread: its own first request starts one.
@@ -134,8 +130,12 @@ ORVA_FLAVOUR_NAMESPACE {
     }
   };
 
-  /// The worker's state and its fork handlers stand from the library's load on.
-  [[maybe_unused]] bool const worker_state_made = (static_cast<void>(StateClientInternal::shared()), true);
+  /// The worker, its exit-time destructor, its state and its fork handlers stand from the
+  /// library's load on. Made with the first request, they could meet a fork that another
+  /// thread makes meanwhile: the fork runs only the handlers that stood when it began, and
+  /// a child inherits the C library's lock of the exit handlers held by the thread that
+  /// registers the destructor; either way a child that exits would wait for ever.
+  [[maybe_unused]] bool const worker_made = (static_cast<void>(StateClientInternal::instance()), true);
 
   template <class T>
   void fail(Promise_ptr<T> const& promise, ExecErrc value, std::string const& line) {
