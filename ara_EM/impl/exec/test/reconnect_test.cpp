@@ -7,8 +7,9 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
-#include <signal.h>
+
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -232,7 +233,7 @@ enum class Move : char {
 /// request that it read whole and each that it answered.
 class Manager_process {
  public:
-  Manager_process(em_test::Fd listener, std::string script) {
+  Manager_process(em_test::Fd listener, std::string const& script) {
     int report[2];
     int stop[2];
     if (::pipe(report) != 0 || ::pipe(stop) != 0) throw std::runtime_error{"pipe failed"};
