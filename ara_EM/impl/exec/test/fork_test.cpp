@@ -134,7 +134,7 @@ TEST_F(Manager_test, ForksOnceWhileTheFirstRequestsArePosted) {
 
 TEST_F(Manager_test, AChildForkedWhileTheFirstRequestsArePostedEndsWhenItExits) {
   std::string const program = std::filesystem::read_symlink("/proc/self/exe");
-  std::string const command = std::string{kFirstPostsAtFork} + "=1 '" + program +
+  std::string const command = std::string{kFirstPostsAtFork} + "=1 " + ORVA_TEST_EMULATOR + " '" + program +
                               "' --gtest_filter=Manager_test.ForksOnceWhileTheFirstRequestsArePosted >/dev/null 2>&1";
   int failed = 0;
   for (int run = 0; run < 12; ++run) {
