@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,11 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "ara/exec/json_file_parser.h"
 #include "ara/exec/message_codec.h"
@@ -102,6 +105,26 @@ class Private_dir {
   tovo::core::detail::Unique_fd m_fd;
 };
 
+/// An exclusive lock on a folder while managers take their names in it, so that two that
+/// start at once do it in turn and neither replaces a socket that the other has just put in
+/// place. Anyone who may read the folder could hold the lock for ever: after a second the
+/// manager goes on without it. Released with the object.
+class Folder_lock {
+ public:
+  explicit Folder_lock(std::string const& folder)
+      : m_fd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)} {
+    if (!m_fd) return;  // binding there fails with its own error
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds{1};
+    while (::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds{2});
+    }
+  }
+
+ private:
+  tovo::core::detail::Unique_fd m_fd;
+};
+
 std::string id_only(MessageId id) { return ara::exec::serialize_only_id(to_number(id)); }
 
 /// The raw name after the identifier's line.
@@ -131,6 +154,7 @@ Exec_manager::Exec_manager(std::string socket_dir, std::vector<ara::exec::Functi
   m_wake_read.reset(wake[0]);
   m_wake_write.reset(wake[1]);
   set_non_blocking(m_wake_read.get());
+  Folder_lock const taking_names{m_socket_dir};
   for (char const* name : kSocketNames)
     m_listeners.push_back(listen_at(m_socket_dir + "/" + name));
 }

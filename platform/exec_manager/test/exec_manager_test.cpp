@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -93,6 +94,42 @@ TEST(Exec_manager_stand_in, ReplacesOnlyASocketThatNobodyListensOn) {
   EXPECT_EQ(entries(dir.path()).size(), 6U);  // no folder of its own left behind
 }
 
+TEST(Exec_manager_stand_in, OfTwoThatStartAtOnceOverStaleSocketsOneServesEveryName) {
+  orva_test::Temp_dir dir;
+  int both = 0;
+  for (int round = 0; round < 1000; ++round) {
+    for (char const* name : kNames)
+      leave_stale_socket(dir.path() + "/" + name);
+    std::atomic<int> ready{0};
+    std::unique_ptr<Exec_manager> started[2];
+    auto const start = [&](int which) {
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
+      }
+      try {
+        started[which] = std::make_unique<Exec_manager>(dir.path(), std::vector<ara::exec::FunctionGroup>{});
+      } catch (std::runtime_error const&) {
+      }
+    };
+    std::thread first{start, 0};
+    std::thread second{start, 1};
+    first.join();
+    second.join();
+    if (started[0] && started[1]) ++both;
+    // Whichever started owns every name: closing the other's listeners leaves all connectable.
+    for (auto& manager : started) {
+      if (!manager) continue;
+      for (char const* name : kNames)
+        EXPECT_TRUE(connects(dir.path() + "/" + name)) << name << " in round " << round;
+    }
+    for (auto& manager : started)
+      manager.reset();
+    for (char const* name : kNames)
+      std::filesystem::remove(dir.path() + "/" + name);
+  }
+  EXPECT_EQ(both, 0) << "rounds in which both started";
+}
+
 TEST(Exec_manager_stand_in, RemovesAtItsEndOnlyTheSocketsThatAreStillItsOwn) {
   orva_test::Temp_dir dir;
   auto first = std::make_unique<Exec_manager>(dir.path(), std::vector<ara::exec::FunctionGroup>{});
@@ -119,9 +156,11 @@ TEST(Exec_manager_stand_in, LetsEveryoneWhoMayEnterTheFolderConnect) {
       ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
       pid_t const child = ::fork();
       if (child == 0) {
-        // From inside the folder, so that its own mode decides and not the modes above it.
-        bool const other = ::chdir(dir.path().c_str()) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        ::_exit(other && connects("state_client.0.sock") ? 0 : 1);
+        // The folder is reached through a descriptor: the folders above it (the run's own
+        // temporary folder may be private) are not what this test is about.
+        int const folder = ::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        bool const other = folder >= 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(other && connects("/proc/self/fd/" + std::to_string(folder) + "/state_client.0.sock") ? 0 : 1);
       }
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <future>
 #include <system_error>
@@ -106,6 +110,36 @@ TEST_F(Execution_client, LeavesTheEnvironmentOfAProcessThatLoadsItAsItWas) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a process of its own, which loads the library anew
   EXPECT_EXIT(exit_child(!old_socket_dir_at_start.empty() && socket_dir_at_start.empty() ? 0 : 1),
               ::testing::ExitedWithCode(0), "");
+}
+
+/// Whether the other end of `fd` closes within `limit`; what arrives first is read and dropped.
+bool closes_within(int fd, std::chrono::milliseconds limit) {
+  auto const deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, 10) <= 0) continue;
+    char buffer[256];
+    if (::read(fd, buffer, sizeof buffer) <= 0) return true;
+  }
+  return false;
+}
+
+TEST_F(Execution_client, LeaveTheirConnectionsToNoProgramThatAChildRuns) {
+  em_test::Fd execution_listener = listen("execution_client.0.sock");
+  em_test::Fd recovery_listener = listen("recovery_action_client.0.sock");
+  pid_t program = -1;
+  {
+    ExecutionClient execution;
+    Recovery_action_client recovery;
+    char const* argv[] = {"sleep", "5", nullptr};
+    ASSERT_EQ(::posix_spawnp(&program, "sleep", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+  }  // both clients close: their manager sees it, although the program still runs
+  em_test::Fd execution = em_test::accept_one(execution_listener);
+  em_test::Fd recovery = em_test::accept_one(recovery_listener);
+  EXPECT_TRUE(closes_within(execution.get(), std::chrono::milliseconds{2000}));
+  EXPECT_TRUE(closes_within(recovery.get(), std::chrono::milliseconds{2000}));
+  ::kill(program, SIGKILL);
+  ::waitpid(program, nullptr, 0);
 }
 
 using Notification_clients = Socket_dir_test;

@@ -2,6 +2,7 @@
 // failed exec), ends: it never waits on a lock that a thread of the parent held.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,8 +35,8 @@ using exec_test::Manager_test;
 
 /// Whether `child` ends within 20 s (a hung one never does; a loaded machine may be slow);
 /// a child that does not is killed.
-bool ends(pid_t child) {
-  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds{20};
+bool ends(pid_t child, std::chrono::seconds limit = std::chrono::seconds{20}) {
+  auto const deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
   while (std::chrono::steady_clock::now() < deadline) {
     if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status);
@@ -89,6 +92,57 @@ TEST_F(Manager_test, ChildrenForkedWhileThreadsUseTheClientsEndWhenTheyExit) {
     thread.join();
   EXPECT_EQ(hung, 0);
 }
+
+#if ORVA_TEST_FLAVOUR == 2011
+/// Set in a fresh copy of this program, which forks once while its first requests are posted.
+constexpr char const* kFirstPostsAtFork = "ORVA_TEST_FIRST_POSTS_AT_FORK";
+
+std::atomic<bool> fork_begun{false};
+/// Registered before the worker exists, so it runs after every handler that the library has
+/// registered by then: the first requests are posted between the fork's handlers and the fork.
+void post_while_forking() {
+  if (fork_begun.exchange(true)) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds{2});
+}
+
+TEST_F(Manager_test, ForksOnceWhileTheFirstRequestsArePosted) {
+  if (std::getenv(kFirstPostsAtFork) == nullptr) GTEST_SKIP() << "runs in a fresh process for the test below";
+  StateClient state;
+  ASSERT_EQ(::pthread_atfork(post_while_forking, nullptr, nullptr), 0);
+  std::atomic<bool> forked{false};
+  std::vector<std::thread> threads;
+  threads.reserve(4);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      while (!fork_begun.load())
+        std::this_thread::yield();
+      while (!forked.load())
+        static_cast<void>(state.GetFunctionGroups());  // the tasks left at the end are dropped at exit
+    });
+  }
+  pid_t const child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    in_forked_child = true;
+    std::exit(0);
+  }
+  forked.store(true);
+  EXPECT_TRUE(ends(child, std::chrono::seconds{10}));
+  for (std::thread& thread : threads)
+    thread.join();
+}
+
+TEST_F(Manager_test, AChildForkedWhileTheFirstRequestsArePostedEndsWhenItExits) {
+  std::string const program = std::filesystem::read_symlink("/proc/self/exe");
+  std::string const command = std::string{kFirstPostsAtFork} + "=1 " + ORVA_TEST_EMULATOR + " '" + program +
+                              "' --gtest_filter=Manager_test.ForksOnceWhileTheFirstRequestsArePosted >/dev/null 2>&1";
+  int failed = 0;
+  for (int run = 0; run < 12; ++run) {
+    if (std::system(command.c_str()) != 0) ++failed;  // NOLINT(cert-env33-c): the test's own program
+  }
+  EXPECT_EQ(failed, 0) << "of 12 fresh processes";
+}
+#endif
 
 }  // namespace
 }  // namespace ara::exec

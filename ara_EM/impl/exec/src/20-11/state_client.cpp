@@ -31,14 +31,16 @@ ORVA_FLAVOUR_NAMESPACE {
   /// The process-wide worker: a queue of tasks drained by one detached thread, started when
   /// a task arrives and none runs. At exit its queued tasks are dropped unrun (their promises
   /// break) and nothing waits for the one that runs; a task that posts while the process
-  /// exits has its task dropped too. Requests post through instance(), tasks through
-  /// enqueue, so that neither the thread nor a task touches a destroyed object.
+  /// exits has its task dropped too. Requests post through post, tasks through enqueue,
+  /// so that neither the thread nor a task touches a destroyed object.
   class StateClientInternal {
    public:
     static StateClientInternal& instance() {
       static StateClientInternal worker;
       return worker;
     }
+    /// Makes the state and its fork handlers; see below.
+    static bool make_state() { return static_cast<void>(shared()), true; }
 
     ~StateClientInternal() {
       State& state = shared();
@@ -51,14 +53,18 @@ ORVA_FLAVOUR_NAMESPACE {
     StateClientInternal(StateClientInternal const&) = delete;
     StateClientInternal& operator=(StateClientInternal const&) = delete;
 
-    /// Queues `task` and makes sure a worker runs. When no thread can be started, the task
-    /// is taken back and std::system_error thrown; the next post tries again.
-    void post(std::function<void()>&& task) { enqueue(std::move(task)); }
+    /// Queues the task of a request and makes sure a worker runs. When no thread can be
+    /// started, the task is taken back and std::system_error thrown; the next post tries
+    /// again. The worker object is made with the first request, under the queue's lock,
+    /// which a fork takes first: so no fork meets the registration of its exit-time
+    /// destructor, and no child inherits the C library's lock of the exit handlers held.
+    static void post(std::function<void()>&& task) { enqueue(std::move(task), /*from_request=*/true); }
 
-    /// post without the object, for tasks, which may run while the process exits.
-    static void enqueue(std::function<void()>&& task) {
+    /// post for tasks, which may run while the process exits.
+    static void enqueue(std::function<void()>&& task, bool from_request = false) {
       State& state = shared();
       std::lock_guard<std::mutex> lock{state.mutex};
+      if (from_request) static_cast<void>(instance());
       if (state.closed) return;  // the caller destroys the task, outside the lock
       state.queue.push_back(std::move(task));
       if (state.running && state.running->load()) return;
@@ -129,6 +135,12 @@ ORVA_FLAVOUR_NAMESPACE {
       }
     }
   };
+
+  /// The worker's state and its fork handlers stand from the library's load on: a fork runs
+  /// only the handlers that stood when it began, so handlers registered with the first
+  /// request would miss a fork that this request meets, and its child would find the lock
+  /// held.
+  [[maybe_unused]] bool const worker_state_made = StateClientInternal::make_state();
 
   template <class T>
   void fail(Promise_ptr<T> const& promise, ExecErrc value, std::string const& line) {
@@ -245,7 +257,7 @@ ORVA_FLAVOUR_NAMESPACE {
     if (id.empty() || !is_one_word(id)) {
       fail(promise, ExecErrc::kInvalidArguments, "State Client error: GetState has incorrect args");
     } else if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
-      StateClientInternal::instance().post([socket = m_socket, id, promise] {
+      StateClientInternal::post([socket = m_socket, id, promise] {
         try {
           auto const reply = socket->exchange([&id](int fd, Connection_state& input) {
             return message_send_receive<Message_get_phase_response>(fd, Message_get_phase_request{id},
@@ -271,7 +283,7 @@ ORVA_FLAVOUR_NAMESPACE {
         !is_one_word(group->meta_model_identifier())) {
       fail(promise, ExecErrc::kInvalidArguments, "State Client error: SetState has incorrect args");
     } else if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
-      StateClientInternal::instance().post([socket = m_socket, group_id = group->meta_model_identifier(), id, promise] {
+      StateClientInternal::post([socket = m_socket, group_id = group->meta_model_identifier(), id, promise] {
         change_state_step<Message_set_state_request>(socket, group_id, id, promise);
       });
     }
@@ -297,7 +309,7 @@ ORVA_FLAVOUR_NAMESPACE {
     auto promise = make_promise<std::vector<std::string>>();
     auto future = promise->get_future();
     if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
-      StateClientInternal::instance().post([socket = m_socket, promise] {
+      StateClientInternal::post([socket = m_socket, promise] {
         try {
           auto reply = socket->exchange([](int fd, Connection_state& input) {
             return message_send_receive<Message_get_fg_info_response>(fd, Message_get_fg_info_request{},
@@ -318,7 +330,7 @@ ORVA_FLAVOUR_NAMESPACE {
     if (!is_one_word(group)) {
       fail(promise, ExecErrc::kInvalidArguments, "State Client error: GetFunctionGroupStates has incorrect args");
     } else if (!answered_at_once(promise, m_connection, "State Client error: connection error")) {
-      StateClientInternal::instance().post([socket = m_socket, group, promise] {
+      StateClientInternal::post([socket = m_socket, group, promise] {
         try {
           Message_get_fg_states_request request;
           request.function_group = group;
@@ -338,7 +350,7 @@ ORVA_FLAVOUR_NAMESPACE {
     auto promise = make_promise<void>();
     auto future = promise->get_future();
     if (!answered_at_once(promise, m_connection, "State Client error: connection error ")) {
-      StateClientInternal::instance().post([socket = m_socket, promise] {
+      StateClientInternal::post([socket = m_socket, promise] {
         try {
           socket->exchange([](int fd, Connection_state& input) {
             return message_send_receive_ack(fd, Message_get_initial_machine_state_transition_result_request{},
@@ -365,7 +377,7 @@ ORVA_FLAVOUR_NAMESPACE {
       fail(promise, ExecErrc::kCommunicationError,
            "StateClient::GetExecutionError error: connection error " + std::to_string(m_connection.Error().Value()));
     } else {
-      StateClientInternal::instance().post([socket = m_socket, id, promise] {
+      StateClientInternal::post([socket = m_socket, id, promise] {
         try {
           auto const reply = socket->exchange([&id](int fd, Connection_state& input) {
             return message_send_receive<Message_get_execution_error_response>(

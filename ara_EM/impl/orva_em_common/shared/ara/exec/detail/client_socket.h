@@ -29,7 +29,7 @@ inline std::string system_message(int error) { return std::error_code{error, std
   throw std::system_error{error, std::system_category(), text};
 }
 
-/// A Unix stream socket connected to `path` and set non-blocking. `calls` makes the system
+/// A Unix stream socket connected to `path`, set non-blocking and closed on exec. `calls` makes the system
 /// calls: `socket(domain, type, protocol)`, `set_send_timeout(fd, timeval)`,
 /// `connect(fd, address, length)`, `get_flags(fd)` and `set_flags(fd, flags)`, each setting
 /// errno when it fails. A manager whose listen queue is full makes connect wait, at most
@@ -43,7 +43,9 @@ int connect_nonblocking_socket(std::string const& path, Calls&& calls, int timeo
     throw Config_error{"connect_client_socket: socket name too long (max=" + std::to_string(kMaxSocketPathLength) +
                        "): " + path.substr(0, 50) + "..."};
   }
-  int const fd = calls.socket(AF_UNIX, SOCK_STREAM, 0);
+  // Close-on-exec from the start: a program that a child runs (while another thread may
+  // fork at any moment) must not keep the manager's end of the connection open.
+  int const fd = calls.socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     int const error = errno;
     throw_system_error(error, "socket() call failed: " + system_message(error));
