@@ -17,7 +17,8 @@ void on_stack_of(std::size_t bytes, Work work) {
   pthread_attr_t attributes;
   ASSERT_EQ(::pthread_attr_init(&attributes), 0);
   long const least = ::sysconf(_SC_THREAD_STACK_MIN);
-  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, std::max(bytes, static_cast<std::size_t>(least > 0 ? least : 0))), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attributes, std::max(bytes, static_cast<std::size_t>(least > 0 ? least : 0))),
+            0);
   pthread_t thread;
   auto const run = [](void* w) -> void* {
     (*static_cast<Work*>(w))();
