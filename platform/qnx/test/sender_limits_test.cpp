@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,7 @@ using tovo::kiv::ipc::qnxmp::make_qnx_os_wrapper;
 using tovo::kiv::ipc::qnxmp::Pulse;
 using tovo::kiv::ipc::qnxmp::Pulse_action;
 using tovo::kiv::ipc::qnxmp::Qnx_os_wrapper;
+using tovo::kiv::ipc::qnxmp::Qnx_os_wrapper_error;
 using Descriptor = tovo::core::detail::Unique_fd;
 using Clock = std::chrono::steady_clock;
 
@@ -56,6 +58,18 @@ bool served(std::string const& folder) {
   auto channel = wrapper->create_tx_channel("public");
   std::array<char, 8> reply{};
   return channel && channel.Value().send("hello", 6, reply.data(), reply.size()) && std::string{reply.data()} == "ok";
+}
+
+// Why a new client of the public channel got no answer: the error of its opening or of its
+// send, none when it was answered.
+std::optional<Qnx_os_wrapper_error> refusal(std::string const& folder) {
+  auto wrapper = make_qnx_os_wrapper(folder);
+  auto channel = wrapper->create_tx_channel("public");
+  if (!channel) return channel.Error();
+  std::array<char, 8> reply{};
+  auto const sent = channel.Value().send("hello", 6, reply.data(), reply.size());
+  if (!sent) return sent.Error();
+  return std::nullopt;
 }
 
 // Connections to `file`, each with the first `sent` bytes of an introduction with a key of
@@ -175,9 +189,14 @@ TEST_F(QnxSenderLimits, NoOneUserTakesEverySendersPlaceAndAKilledHoldersShareCom
   EXPECT_EQ(heard(), user_share) << "connections that the server kept";
   if (other_user) {
     EXPECT_TRUE(served(folder)) << "another user is locked out";
-  } else {
-    EXPECT_FALSE(served(folder)) << "the holder's user got past its share";
   }
+  // A client of the holder's user is closed at once, and learns so as from a receiver that is gone.
+  int const refused = finish(start(folder, [this] {
+    auto const error = refusal(folder);
+    return !error ? 1 : *error == Qnx_os_wrapper_error::peer_gone ? 0 : 2;
+  }));
+  EXPECT_NE(refused, 1) << "the holder's user got past its share";
+  EXPECT_EQ(refused, 0) << "a refused client learns something other than peer_gone";
   ::kill(holder, SIGKILL);
   EXPECT_EQ(finish(holder), 99);
   // Many more of that user come and go beside it, half of them killed with their connections open.

@@ -24,8 +24,9 @@
 /// fetches the rest from the sender as it is asked for, waiting on that sender alone until
 /// the channel closes. So a receiver keeps no more than 4096 bytes of any message, and takes
 /// at most 4096 senders at once over all its channels, at most 1024 of them from one user (as
-/// the kernel tells for the socket); a sender that has not introduced itself within 3 seconds
-/// is let go. A sender that announces more than
+/// the kernel tells for the socket); a sender past either limit is closed at once, so that
+/// its opening or its first send fails with `peer_gone`, and a sender that has not introduced
+/// itself within 3 seconds is let go. A sender that announces more than
 /// 16 MiB gets its connection closed (the receive that meets it fails with
 /// `message_too_big`, the next one gets its disconnect pulse), and a peer that does not speak
 /// this framing is dropped. Memory that cannot be had costs the one sender or operation.
