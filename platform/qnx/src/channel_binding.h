@@ -8,7 +8,7 @@
 namespace tovo::kiv::ipc::qnxmp {
 ORVA_FLAVOUR_NAMESPACE {
   namespace {
-  constexpr std::size_t grant_limit = 256;          // handshakes whose channel is still to be opened
+  constexpr std::size_t grant_limit = 256;  // handshakes whose channel is still to be opened
 
   bool random_key(Key& key) noexcept {
     std::size_t have = 0;
@@ -45,8 +45,7 @@ ORVA_FLAVOUR_NAMESPACE {
     setup.backlog = SOMAXCONN;
     setup.replace_stale = true;
     if (::fchmod(channel->listener.get(), 0666) != 0) return failure<RX_channel>(from_errno(errno));
-    if (int const error =
-            common::socket_file::place(channel->listener.get(), channel->path, setup, channel->placed)) {
+    if (int const error = common::socket_file::place(channel->listener.get(), channel->path, setup, channel->placed)) {
       return failure<RX_channel>(from_errno(error));
     }
     try {

@@ -149,7 +149,7 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   constexpr std::uint64_t message_limit = std::uint64_t{16} << 20U;
-  constexpr std::uint64_t head_limit = 4096;            // what a sender sends unasked: the largest handshake
+  constexpr std::uint64_t head_limit = 4096;  // what a sender sends unasked: the largest handshake
   constexpr std::uint64_t frame_reply = 0;
   constexpr std::uint64_t frame_pull = 1;
   constexpr unsigned char introduction_byte = 'Q';  // what a sender sends first, then its key; a probe sends nothing

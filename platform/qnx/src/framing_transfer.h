@@ -66,8 +66,9 @@ ORVA_FLAVOUR_NAMESPACE {
     return true;
   }
 
-  Result<void> Socket_os_wrapper::transfer(std::int32_t channel_id, std::vector<iovec> const& message, std::uint64_t total,
-                        std::string const& named, void* reply, std::size_t reply_size) {
+  Result<void> Socket_os_wrapper::transfer(std::int32_t channel_id, std::vector<iovec> const& message,
+                                           std::uint64_t total, std::string const& named, void* reply,
+                                           std::size_t reply_size) {
     if (total > message_limit) return failure<void>(Error::message_too_big);
     std::shared_ptr<Send_channel> const channel = find(m_send_channels, channel_id);
     if (!channel) return failure<void>(Error::bad_channel_id);

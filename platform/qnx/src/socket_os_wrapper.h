@@ -133,7 +133,6 @@ ORVA_FLAVOUR_NAMESPACE {
     Result<void> transfer(std::int32_t channel_id, std::vector<iovec> const& message, std::uint64_t total,
                           std::string const& named, void* reply, std::size_t reply_size);
 
-
     std::string const m_directory;
     std::size_t const m_receive_buffer_size;
     std::mutex m_mutex;
