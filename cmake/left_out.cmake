@@ -39,3 +39,5 @@ orva_leave_out(CONFIG aarch64
   REASON "its death test starts the test program again, which qemu-user cannot follow")
 orva_leave_out(CONFIG aarch64 TESTS "RelayWithoutMemory.*"
   REASON "under qemu-user the address-space limit that leaves the program without memory binds the emulator too")
+orva_leave_out(CONFIG aarch64 TESTS "DoublesAsProcesses.ForkedChildrenEndWhileThreadsLog"
+  REASON "under qemu-user its probe, which forks while threads log, once ran until the time-out; not yet understood, and it runs in every native build")
