@@ -1,16 +1,46 @@
 // The table of senders and its limits: how many senders a wrapper holds, the share of one
-// user, and the time a sender has to introduce itself.
+// user, the places kept for users who hold few, and the time a sender has to introduce itself.
 // Part of qnx_os.cpp, which alone includes it: what it holds keeps internal linkage.
 #pragma once
+
+#include <sys/resource.h>
 
 #include "socket_os_wrapper.h"
 
 namespace tovo::kiv::ipc::qnxmp {
 ORVA_FLAVOUR_NAMESPACE {
   namespace {
-  constexpr std::size_t sender_limit = 4096;            // senders of all channels of one wrapper at once
-  constexpr std::size_t user_share = 1024;              // of them, those that one user (as its socket vouches) may hold
+  constexpr std::size_t sender_limit = 4096;            // senders of all channels of one wrapper at once, at most
+  constexpr std::size_t least_capacity = 16;            // however few descriptors the process may open
   constexpr std::chrono::seconds introduction_time{3};  // a sender silent for longer is let go
+
+  // How many senders a wrapper takes on, and how they are shared out among users (as each
+  // socket vouches for its user). Senders take at most a quarter of the descriptors that the
+  // process may open, so that no sender can run the process out of them: a server with the
+  // common limit of 1024 descriptors holds 256 senders. One user holds at most a quarter of
+  // them, and the last quarter is kept for users who hold fewer than a sixty-fourth: three
+  // users fill the rest, and filling the last quarter as well takes sixteen more.
+  struct Sender_places {
+    std::size_t capacity;
+    std::size_t share;  // of one user
+    std::size_t kept;   // the last places, for users who hold few
+    std::size_t few;    // what a user holds who may take one of them
+
+    static Sender_places of_this_process() noexcept {
+      rlimit limit{};
+      std::size_t capacity = sender_limit;
+      if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        capacity = std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), least_capacity, sender_limit);
+      }
+      return {capacity, capacity / 4, capacity / 4, std::max<std::size_t>(capacity / 64, 1)};
+    }
+
+    // Whether a user who holds `held` of the `taken` places gets one more.
+    bool admit(std::size_t taken, std::size_t held) const noexcept {
+      if (taken >= capacity || held >= share) return false;
+      return taken < capacity - kept || held < few;
+    }
+  };
 
   void Socket_os_wrapper::add_pulse(Receive_channel& channel, std::int32_t id) {
     std::lock_guard<std::mutex> lock{channel.mutex};
@@ -83,12 +113,14 @@ ORVA_FLAVOUR_NAMESPACE {
       sender->credentials = common::POSIX_credentials{peer.uid, peer.gid};
       sender->accepted_at = std::chrono::steady_clock::now();
       sender->channel = channel;
+      auto const places = Sender_places::of_this_process();
       std::lock_guard<std::mutex> senders_lock{channel->mutex};
       if (channel->closed.load()) return true;
       std::lock_guard<std::mutex> lock{m_mutex};
-      // Past either limit it is closed at once: no one user takes every sender's place.
+      // A sender that gets no place is closed at once: no user, nor a few of them, takes
+      // every sender's place, nor runs the process out of descriptors.
       auto const held = m_user_senders.find(peer.uid);
-      if (m_live_senders.size() >= sender_limit || (held != m_user_senders.end() && held->second >= user_share)) {
+      if (!places.admit(m_live_senders.size(), held == m_user_senders.end() ? 0 : held->second)) {
         return true;
       }
       sender->id = next_id();

@@ -5,6 +5,7 @@
 // there, until it is stopped.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +33,21 @@ inline void become_nobody_where_possible(std::string const& folder) {
   if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) {
     ::_exit(98);
   }
+}
+
+/// In a child process that is to play the user `user`: becomes that user when the tests run
+/// as root (otherwise stays this one, still another process), and gives the path by which
+/// the child reaches `folder` from then on. The path goes through a descriptor of the folder,
+/// so that folders above it that the user may not enter (the run's own temporary folder may
+/// be private) keep nobody out. Ends the child when it cannot become the user.
+inline std::string reach_as(std::string const& folder, uid_t user) {
+  int const fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ::_exit(97);
+  if (::geteuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0)) {
+    ::_exit(98);
+  }
+  return "/proc/self/fd/" + std::to_string(fd);
 }
 
 class Link_swapper {

@@ -22,9 +22,11 @@
 /// A receiver never waits on one sender: a message is handed on once its first 4096 bytes
 /// (all of a shorter one) have arrived; the receive's buffer gets at most those, and `read`
 /// fetches the rest from the sender as it is asked for, waiting on that sender alone until
-/// the channel closes. So a receiver keeps no more than 4096 bytes of any message, and takes
-/// at most 4096 senders at once over all its channels, at most 1024 of them from one user (as
-/// the kernel tells for the socket); a sender past either limit is closed at once, so that
+/// the channel closes. So a receiver keeps no more than 4096 bytes of any message. It takes
+/// at most 4096 senders at once over all its channels, and never more than a quarter of the
+/// descriptors that the process may open at the time; one user (as the kernel tells for the
+/// socket) holds at most a quarter of those places, and the last quarter is kept for users
+/// who hold fewer than a sixty-fourth. A sender that gets no place is closed at once, so that
 /// its opening or its first send fails with `peer_gone`, and a sender that has not introduced
 /// itself within 3 seconds is let go. A sender that announces more than
 /// 16 MiB gets its connection closed (the receive that meets it fails with
