@@ -138,8 +138,7 @@ TEST_F(QnxBinding, AClientNamingAnotherClientsChannelReachesNothingOfIt) {
 
   pid_t const attacker = start(
       [this] {
-        orva_test::become_nobody_where_possible(folder);
-        auto wrapper = make_qnx_os_wrapper(folder);
+        auto wrapper = make_qnx_os_wrapper(orva_test::reach_as(folder, 65534));
         auto server_channel = wrapper->create_tx_channel("public");
         if (!server_channel) return 2;
         auto to_server = wrapper->create_tx_channel(ask(server_channel.Value(), victim_name));

@@ -1,6 +1,6 @@
 #pragma once
 // A hostile user in a folder that everyone may write to (mode 0777, no sticky bit): another
-// process, running as nobody where it can, that keeps putting links to a target
+// process, running as nobody where the tests run as root, that keeps putting links to a target
 // of its choice at a socket file's name, and in place of every hidden entry that appears
 // there, until it is stopped.
 
@@ -16,24 +16,6 @@
 #include <string>
 
 namespace orva_test {
-
-/// In a child process that is to play another user: becomes nobody when the tests run as
-/// root and nobody may enter and write `folder` (a temporary folder under a private one may
-/// not let it); otherwise stays the same user, still another process.
-inline void become_nobody_where_possible(std::string const& folder) {
-  if (::geteuid() != 0) return;
-  pid_t const probe = ::fork();
-  if (probe == 0) {
-    bool const dropped =
-        ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0;
-    ::_exit(dropped && ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  if (probe < 0 || ::waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return;
-  if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) {
-    ::_exit(98);
-  }
-}
 
 /// In a child process that is to play the user `user`: becomes that user when the tests run
 /// as root (otherwise stays this one, still another process), and gives the path by which
@@ -59,8 +41,8 @@ class Link_swapper {
     ::chmod(folder.c_str(), 0777);
     m_pid = ::fork();
     if (m_pid != 0) return;
-    become_nobody_where_possible(folder);
-    std::string const at = folder + "/" + name;
+    std::string const reached = reach_as(folder, 65534);
+    std::string const at = reached + "/" + name;
     for (unsigned long round = 0;; ++round) {
       // A socket file that just took the name gives way to a link; a link clears the name again.
       struct ::stat file {};
@@ -70,18 +52,18 @@ class Link_swapper {
       if (S_ISLNK(file.st_mode)) {
         ::unlink(at.c_str());
       } else if (S_ISSOCK(file.st_mode)) {
-        std::string const link = folder + "/link";
+        std::string const link = reached + "/link";
         ::unlink(link.c_str());
         if (::symlink(target.c_str(), link.c_str()) == 0) ::rename(link.c_str(), at.c_str());
       }
       if (round % 16 != 0) continue;
-      if (DIR* entries = ::opendir(folder.c_str())) {
+      if (DIR* entries = ::opendir(reached.c_str())) {
         while (dirent* entry = ::readdir(entries)) {
           std::string const entry_name = entry->d_name;
           if (entry_name.size() < 3 || entry_name[0] != '.') continue;
-          std::string room = folder;
+          std::string room = reached;
           room.append(1, '/').append(entry_name);
-          std::string const moved = folder + "/moved" + std::to_string(round);
+          std::string const moved = reached + "/moved" + std::to_string(round);
           if (::rename(room.c_str(), moved.c_str()) == 0) ::symlink(target.c_str(), room.c_str());
         }
         ::closedir(entries);
