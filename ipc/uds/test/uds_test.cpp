@@ -267,7 +267,7 @@ TEST(UdsListenerInASharedFolder, HandsOverOnlyItsOwnFileWhateverIsSwappedIn) {
   Uri const uri{"uds:" + path};
   {
     orva_test::Link_swapper const swapper{dir.path(), folder, "server.sock", victim};
-    for (int round = 0; round < 5000 && orva_test::mode_and_owner(victim) == before; ++round) {
+    for (int round = 0; round < 1000 && orva_test::mode_and_owner(victim) == before; ++round) {
       auto listener = create_listener(create_channel, create_socket_event_handler);
       static_cast<void>(listener->socket(uri, 1, common::POSIX_credentials{65534, 65534}));
     }

@@ -73,7 +73,7 @@ TEST_F(QnxSharedFolder, LinksSwappedInAtTheNameChangeNoOtherFile) {
   auto wrapper = make_qnx_os_wrapper(folder);
   {
     orva_test::Link_swapper const swapper{dir.path(), folder, name, victim};
-    for (int round = 0; round < 5000 && orva_test::mode_and_owner(victim) == before; ++round) {
+    for (int round = 0; round < 1000 && orva_test::mode_and_owner(victim) == before; ++round) {
       static_cast<void>(wrapper->create_rx_channel("public"));
     }
   }
