@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <future>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/thread_executor.h"
@@ -129,6 +132,29 @@ TEST(IpcThreadPool, WaitFromAPoolThreadDoesNotJoinItself) {
   });
   EXPECT_TRUE(inside.get_future().get());
   pool.join();
+}
+
+TEST(IpcThreadPool, AJobThatCannotBeQueuedLeavesNoWorkToWaitFor) {
+  // Queuing a job takes memory; a job that cannot be queued (here its copy throws, as an
+  // allocation would) is not counted as work that `wait` must see done.
+  struct Cannot_be_queued {
+    Cannot_be_queued() = default;
+    Cannot_be_queued(Cannot_be_queued const&) { throw std::bad_alloc{}; }
+    void operator()() const {}
+  };
+  static_thread_pool pool{{"t"}};
+  Cannot_be_queued const job;
+  EXPECT_THROW(pool.post(job), std::bad_alloc);
+  std::promise<void> waited;
+  auto done = waited.get_future();
+  std::thread waiter{[&] {
+    pool.wait();
+    waited.set_value();
+  }};
+  bool const returned = done.wait_for(std::chrono::seconds{5}) == std::future_status::ready;
+  if (!returned) pool.stop();  // lets the waiter go, so that the test ends either way
+  waiter.join();
+  EXPECT_TRUE(returned) << "wait waited for a job that was never queued";
 }
 
 TEST(IpcFinalAction, RunsOnceAfterMovesAndSwallowsExceptions) {

@@ -7,6 +7,8 @@
 /// queued and newly posted job run, then stops the pool (and joins it, unless called on a
 /// pool thread). Destroying the pool stops it and joins its threads; jobs still queued are
 /// destroyed unrun. Destroy it on a thread that is not its own. A job must not throw.
+/// `post` throws what queuing the job throws (memory); that job is then not queued, and
+/// `wait` does not wait for it.
 
 #include <atomic>
 #include <condition_variable>
@@ -34,9 +36,12 @@ class static_thread_pool {
   void post(Job&& job) {
     if (m_run_state.load() == stopped) return;
     m_outstanding_work.fetch_add(1);
-    {
+    try {
       std::lock_guard<std::mutex> lock{m_mutex};
       m_queue.emplace_back(std::forward<Job>(job));
+    } catch (...) {
+      sub_outstanding_work();  // a job that was not queued is no work to wait for
+      throw;
     }
     m_condition.notify_one();
   }
