@@ -7,7 +7,9 @@
 /// and `receive` never block the caller: each queues a job on the connection's send or
 /// receive thread, and the job posts the result to the executor. Every queued send and
 /// receive ends with exactly one call of its callback, unless the connection is destroyed
-/// while the job is still queued (then none). A failure that shows the peer is gone marks
+/// while the job is still queued, or no memory can be had for the job that would carry the
+/// result to the executor (then none); a send or receive that memory fails otherwise ends
+/// with send_failed or receive_failed. A failure that shows the peer is gone marks
 /// the connection disconnected for good, shuts both channels down and calls the
 /// status-change callback once with (connected, disconnected).
 ///
