@@ -4,7 +4,9 @@
 /// channel (named by the URI text), attaches a private receive channel, sends its name and
 /// waits for the server's reply; an accepted reply names the server's private channel, to
 /// which it then opens a send channel. The result, a connection or an error, reaches the
-/// connection-established callback exactly once per `connect`, as a job on the executor.
+/// connection-established callback exactly once per `connect`, as a job on the executor;
+/// `connect` throws nothing, and an attempt that finds no memory to start reports
+/// Initiator_error::out_of_resources (unless even that job finds none).
 ///
 /// A `connect` while an earlier one is queued or running fails with Initiator_error::busy
 /// (also, briefly, from inside the callback that ends the earlier one, and from a `connect`

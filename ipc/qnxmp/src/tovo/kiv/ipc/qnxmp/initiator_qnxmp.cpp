@@ -53,7 +53,14 @@ ORVA_FLAVOUR_NAMESPACE {
       call_on_connection_established(callbacks, Initiator_error::busy);
       return;
     }
-    m_worker.post(create_connect_handler(std::move(callbacks)));
+    try {  // the callbacks are copied, so that an attempt that finds no memory can still be told of it
+      m_worker.post(create_connect_handler(callbacks));
+    } catch (std::exception const&) {
+      try {
+        call_on_connection_established(callbacks, Initiator_error::out_of_resources);
+      } catch (std::exception const&) {  // NOLINT(bugprone-empty-catch): without memory nothing can be told
+      }
+    }
   }
 
   std::function<void()> Initiator_qnxmp::create_connect_handler(Initiator_callbacks callbacks) {
