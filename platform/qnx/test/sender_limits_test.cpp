@@ -209,6 +209,7 @@ class QnxSenderLimits : public ::testing::Test {
       tell(held.size());
       for (char byte = 0; ::read(asks[0], &byte, 1) == 1;) {
         std::vector<pollfd> fds;
+        fds.reserve(held.size());
         for (auto const& fd : held)
           fds.push_back({fd.get(), POLLIN, 0});
         int const closed = ::poll(fds.data(), fds.size(), 0);
@@ -324,6 +325,7 @@ TEST_F(QnxSenderLimitsAtTheCommonDescriptorLimit, AFewUsersTogetherLeavePlacesFo
   }
   EXPECT_EQ(fare(folder, 65530), answered) << "a fifth user is locked out";
   std::vector<std::size_t> held;
+  held.reserve(holders.size());
   for (auto const& each : holders)
     held.push_back(kept(each));
   EXPECT_EQ(held, (std::vector<std::size_t>{64, 64, 64, 4})) << "connections that the server kept of each user";
