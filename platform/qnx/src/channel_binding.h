@@ -95,10 +95,15 @@ ORVA_FLAVOUR_NAMESPACE {
     return TX_channel{shared_from_this(), id};
   }
 
+  // The socket file of a name is the same in every process, whatever locale each has set:
+  // letters and digits of ASCII are kept, any other byte becomes '_'.
   std::string Socket_os_wrapper::path_of(std::string const& name) const {
+    auto const plain = [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
     std::string readable;
     for (char c : name.substr(0, 32))
-      readable += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+      readable += plain(c) ? c : '_';
     char hash[17] = {};
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(name)));
     return m_directory + "/" + readable + "-" + hash;

@@ -1,5 +1,5 @@
 // Channels in a process whose state is not the usual one: standard descriptors closed at
-// start.
+// start, and a locale other than the one of its peers.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -57,6 +61,40 @@ TEST(QnxProcessState, ChannelsTakeNoneOfTheStandardDescriptors) {
   EXPECT_NE(WEXITSTATUS(status), 1) << "what the program printed went into its channel";
   EXPECT_NE(WEXITSTATUS(status), 2) << "a channel took a standard descriptor";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Sets LC_CTYPE to a locale of single bytes in which 0xE4 is a letter, built in `folder` if
+// the system has none; false when there is no such locale.
+bool set_single_byte_locale(std::string const& folder) {
+  auto const letter = [] { return std::isalnum(0xE4) != 0; };
+  for (char const* name : {"de_DE.ISO-8859-1", "de_DE.iso88591", "en_US.ISO-8859-1", "en_US.iso88591"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && letter()) return true;
+  }
+  std::string const command = "localedef -i de_DE -f ISO-8859-1 '" + folder + "/de_DE.ISO-8859-1' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  ::setenv("LOCPATH", folder.c_str(), 1);
+  bool const set = std::setlocale(LC_CTYPE, "de_DE.ISO-8859-1") != nullptr && letter();
+  ::unsetenv("LOCPATH");
+  return set;
+}
+
+// A receiver and a sender of other locales find each other by a name that holds bytes
+// outside ASCII.
+TEST(QnxProcessState, ALocaleDoesNotChangeWhereAChannelIsFound) {
+  orva_test::Temp_dir dir;
+  std::string const name = "K\xe4lte";
+  bool const single_byte = set_single_byte_locale(dir.path());
+  if (!single_byte) GTEST_SKIP() << "no locale of single bytes can be had here";
+  auto wrapper = make_qnx_os_wrapper(dir.path());
+  auto channel = wrapper->create_rx_channel(name);
+  std::setlocale(LC_CTYPE, "C");
+  ASSERT_TRUE(channel.HasValue());
+  EXPECT_TRUE(wrapper->create_tx_channel(name).HasValue()) << "a sender of the C locale found no channel";
+  auto other = wrapper->create_rx_channel(name + "2");
+  ASSERT_TRUE(other.HasValue());
+  ASSERT_TRUE(set_single_byte_locale(dir.path()));
+  EXPECT_TRUE(wrapper->create_tx_channel(name + "2").HasValue()) << "a sender of a single-byte locale found no channel";
+  std::setlocale(LC_CTYPE, "C");
 }
 
 }  // namespace
