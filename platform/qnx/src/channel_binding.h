@@ -34,9 +34,9 @@ ORVA_FLAVOUR_NAMESPACE {
     channel->path = path_of(name);
     sockaddr_un address{};
     if (!fill(address, channel->path)) return failure<RX_channel>(Error::bad_address);  // the folder is too long
-    channel->wake = Descriptor{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
-    channel->closing = Descriptor{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
-    channel->listener = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    channel->wake = above_standard(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    channel->closing = above_standard(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    channel->listener = above_standard(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!channel->wake || !channel->closing || !channel->listener) return failure<RX_channel>(from_errno(errno));
     // Whoever may enter the folder may connect, whatever the process's umask. The file takes
     // its mode before its name, and replaces only a left-over that nobody listens on.
@@ -67,7 +67,7 @@ ORVA_FLAVOUR_NAMESPACE {
     if (!fill(address, path_of(name))) return failure<TX_channel>(Error::name_not_permitted);
     // The connect does not wait: a receiver whose queue of new senders is full (one that
     // never takes them) fails it with try_again instead of stopping the caller.
-    channel->socket = Descriptor{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    channel->socket = above_standard(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!channel->socket) return failure<TX_channel>(from_errno(errno));
     int result = 0;
     do {
@@ -95,10 +95,15 @@ ORVA_FLAVOUR_NAMESPACE {
     return TX_channel{shared_from_this(), id};
   }
 
+  // The socket file of a name is the same in every process, whatever locale each has set:
+  // letters and digits of ASCII are kept, any other byte becomes '_'.
   std::string Socket_os_wrapper::path_of(std::string const& name) const {
+    auto const plain = [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
     std::string readable;
     for (char c : name.substr(0, 32))
-      readable += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+      readable += plain(c) ? c : '_';
     char hash[17] = {};
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(name)));
     return m_directory + "/" + readable + "-" + hash;

@@ -102,7 +102,8 @@ ORVA_FLAVOUR_NAMESPACE {
   }
 
   bool Socket_os_wrapper::accept_sender(std::shared_ptr<Receive_channel> const& channel) {
-    Descriptor socket{::accept4(channel->listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)};
+    Descriptor socket =
+        above_standard(::accept4(channel->listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!socket) return errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM;
     try {
       auto sender = std::make_shared<Sender>();
