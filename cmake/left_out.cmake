@@ -41,5 +41,3 @@ orva_leave_out(CONFIG aarch64 TESTS "RelayWithoutMemory.*"
   REASON "under qemu-user the address-space limit that leaves the program without memory binds the emulator too")
 orva_leave_out(CONFIG aarch64 TESTS "DoublesAsProcesses.ForkedChildrenEndWhileThreadsLog"
   REASON "under qemu-user its probe, which forks while threads log, once ran until the time-out; not yet understood, and it runs in every native build")
-orva_leave_out(CONFIG aarch64 TESTS "TempFiles.DeathTestsOfEitherStyleLeaveNothingBehind"
-  REASON "under qemu-user a fast-style child's folder was once left behind, which no native build shows; not yet understood")
