@@ -121,6 +121,19 @@ TEST(DoublesAsProcesses, PrintNumbersAsStdCoutDoesUnderAGlobalLocale) {
   }
 }
 
+// With the console doubles of both flavours in one process, each reaches only its own
+// state, its locks among it (one that printed under the other's console lock could hang a
+// fork while it waits on that lock): each numbers the threads that log through it on its
+// own, so the first thread that logs through 20-11 is its T0 whatever 19-03 has seen.
+TEST(DoublesAsProcesses, BothFlavoursInOneProcessKeepTheirStateApart) {
+  auto const r = run(BOTH_STUBS, "threads");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (auto const& [thread, value] : {std::pair{"T0", "1"}, {"T0", "2"}, {"T1", "3"}}) {
+    std::regex const line{std::string{"(^|\n)[0-9]+ "} + thread + " \\[\x1b\\[34mInfo\x1b\\[0m\\]  " + value + "\n"};
+    EXPECT_TRUE(std::regex_search(r.output, line)) << thread << " " << value << ":\n" << r.output;
+  }
+}
+
 // Half the children log once, half fail to run a program; every one ends in exit. The last
 // program holds the console doubles of both flavours, which share the names of the globals
 // that do not differ between flavours. The leak check that AddressSanitizer runs when a
