@@ -4,7 +4,8 @@
 // folder, and 20-11 logs 2. With "fork" and a number, forks that many children while
 // threads log through both flavours, and prints how many children did not end well. With
 // "threads", the main thread logs 1 through 19-03, then a second thread logs 2 through 20-11
-// and 3 through 19-03.
+// and 3 through 19-03. With "first-in-threads", four threads at once log their number
+// through both flavours before anything else is printed.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "flavour_part.h"
 #include "probe_scenes.h"
@@ -36,6 +38,19 @@ int main(int argc, char** argv) {
       log_part_20_11(2);
       log_part_19_03(3);
     }}.join();
+    return 0;
+  }
+  if (argc > 1 && std::string{argv[1]} == "first-in-threads") {
+    std::vector<std::thread> threads;
+    threads.reserve(4);
+    for (std::uint32_t t = 0; t < 4; ++t) {
+      threads.emplace_back([t] {
+        log_part_19_03(t);
+        log_part_20_11(t);
+      });
+    }
+    for (auto& thread : threads)
+      thread.join();
     return 0;
   }
   if (argc > 1 && std::string{argv[1]} == "relay") {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -132,6 +133,18 @@ TEST(DoublesAsProcesses, BothFlavoursInOneProcessKeepTheirStateApart) {
     std::regex const line{std::string{"(^|\n)[0-9]+ "} + thread + " \\[\x1b\\[34mInfo\x1b\\[0m\\]  " + value + "\n"};
     EXPECT_TRUE(std::regex_search(r.output, line)) << thread << " " << value << ":\n" << r.output;
   }
+}
+
+// Threads that print first, all at once, race on nothing of std::cout: each double sets its
+// fill character, which the first call of fill() writes, as it loads. Their messages' pieces
+// may mix; each comes out whole.
+TEST(DoublesAsProcesses, PrintFirstFromManyThreadsAtOnce) {
+  auto const r = run(BOTH_STUBS, "first-in-threads");
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::regex const head{"[0-9]+ T[0-3] \\[\x1b\\[34mInfo\x1b\\[0m\\] "};
+  auto const heads =
+      std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), head), std::sregex_iterator());
+  EXPECT_EQ(heads, 8) << "a message of each thread in each flavour:\n" << r.output;
 }
 
 // Half the children log once, half fail to run a program; every one ends in exit. The last
