@@ -32,14 +32,8 @@ orva_leave_out(CONFIG tsan TESTS "LoggingProcess.CutsAMessageThatFindsNoMemoryAn
   REASON "the sanitizer's allocator ends the process on an allocation it cannot make instead of failing it")
 orva_leave_out(CONFIG asan TESTS "LoggingProcess.ForkedChildrenOfAProgramWithBothFlavoursEnd"
   REASON "the sanitizer's allocator is not held across fork: a child that allocates may wait for ever on its lock, taken by a parent thread")
-orva_leave_out(CONFIG tsan TESTS "DoublesAsProcesses.ForkedChildrenEndWhileThreadsLog"
-  REASON "under ThreadSanitizer a forked child of the mock finds the mock's lock held although the fork handlers take and give it back; not yet understood")
 orva_leave_out(CONFIG aarch64
   TESTS "*QnxTransport.WithoutMemoryACallFailsAndTheWrapperServesOnceMemoryIsBack*"
   REASON "its death test starts the test program again, which qemu-user cannot follow")
 orva_leave_out(CONFIG aarch64 TESTS "RelayWithoutMemory.*"
   REASON "under qemu-user the address-space limit that leaves the program without memory binds the emulator too")
-orva_leave_out(CONFIG aarch64 TESTS "DoublesAsProcesses.ForkedChildrenEndWhileThreadsLog"
-  REASON "under qemu-user its probe, which forks while threads log, once ran until the time-out; not yet understood, and it runs in every native build")
-orva_leave_out(CONFIG aarch64 TESTS "TempFiles.DeathTestsOfEitherStyleLeaveNothingBehind"
-  REASON "under qemu-user a fast-style child's folder was once left behind, which no native build shows; not yet understood")

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -98,12 +99,22 @@ std::string start_time_of(pid_t process) {
   return {};
 }
 
+// The name of a process: its pid and start time.
+std::string name_of(pid_t process) { return std::to_string(process) + "-" + start_time_of(process); }
+
 // The run: the process that loaded this library first, with the processes of its death
-// tests. A forked child knows the run's process from the memory it inherited; the child of
-// a death test of the threadsafe style, the program started again, is a child of the run's
-// process. So the environment, which the program and its other children own, is left alone.
+// tests. A forked child knows the run's process, and its name, from the memory it
+// inherited; the child of a death test of the threadsafe style, the program started again,
+// is a child of the run's process. So the environment, which the program and its other
+// children own, is left alone. The name is read once, when the library is loaded, before
+// any fork: read again, a process's start time can differ between what it reads of itself
+// and what its child reads of it (qemu-user answers a process about itself with a start
+// time of its own, often one tick later than the one that the kernel shows others).
 struct Run {
-  pid_t first_process = ::getpid();  // set when the library is loaded
+  pid_t first_process = ::getpid();
+  std::array<char, 64> first_name{};  // an array, so that the object stays trivially destructible
+
+  Run() { std::snprintf(first_name.data(), first_name.size(), "%s", name_of(first_process).c_str()); }
 
   static bool is_death_test_child_run() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
 
@@ -111,10 +122,7 @@ struct Run {
   bool is_first_process() const { return ::getpid() == first_process && !is_death_test_child_run(); }
 
   /// The run's name: its first process's pid and start time.
-  std::string name() const {
-    pid_t const process = is_death_test_child_run() ? ::getppid() : first_process;
-    return std::to_string(process) + "-" + start_time_of(process);
-  }
+  std::string name() const { return is_death_test_child_run() ? name_of(::getppid()) : std::string{first_name.data()}; }
 
   /// The pattern of the directories of the death tests' processes.
   std::string children_pattern() const { return "/tmp/ara_per_test." + name() + ".XXXXXX"; }

@@ -2,7 +2,10 @@
 // many as it says; both read the configuration that the environment names. With "relay",
 // 20-11 starts on the relay and logs 1, 19-03 fails to start on the relay and a missing
 // folder, and 20-11 logs 2. With "fork" and a number, forks that many children while
-// threads log through both flavours, and prints how many children did not end well.
+// threads log through both flavours, and prints how many children did not end well. With
+// "threads", the main thread logs 1 through 19-03, then a second thread logs 2 through 20-11
+// and 3 through 19-03. With "first-in-threads", four threads at once log their number
+// through both flavours before anything else is printed.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +13,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "flavour_part.h"
 #include "probe_scenes.h"
@@ -25,6 +30,27 @@ int main(int argc, char** argv) {
     std::atomic<std::uint32_t> logged{0};
     int const failed = ara::log::test::fork_while_logging(std::atoi(argv[2]), logged, both, [&both] { both(0); });
     std::cerr << "failed " << failed << " logged " << logged.load() << std::endl;
+    return 0;
+  }
+  if (argc > 1 && std::string{argv[1]} == "threads") {
+    log_part_19_03(1);
+    std::thread{[] {
+      log_part_20_11(2);
+      log_part_19_03(3);
+    }}.join();
+    return 0;
+  }
+  if (argc > 1 && std::string{argv[1]} == "first-in-threads") {
+    std::vector<std::thread> threads;
+    threads.reserve(4);
+    for (std::uint32_t t = 0; t < 4; ++t) {
+      threads.emplace_back([t] {
+        log_part_19_03(t);
+        log_part_20_11(t);
+      });
+    }
+    for (auto& thread : threads)
+      thread.join();
     return 0;
   }
   if (argc > 1 && std::string{argv[1]} == "relay") {

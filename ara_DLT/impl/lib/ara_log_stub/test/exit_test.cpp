@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -119,6 +120,31 @@ TEST(DoublesAsProcesses, PrintNumbersAsStdCoutDoesUnderAGlobalLocale) {
                                                        "1234567 21\\.5\n"}))
         << probe << r.output;
   }
+}
+
+// With the console doubles of both flavours in one process, each reaches only its own
+// state, its locks among it (one that printed under the other's console lock could hang a
+// fork while it waits on that lock): each numbers the threads that log through it on its
+// own, so the first thread that logs through 20-11 is its T0 whatever 19-03 has seen.
+TEST(DoublesAsProcesses, BothFlavoursInOneProcessKeepTheirStateApart) {
+  auto const r = run(BOTH_STUBS, "threads");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (auto const& [thread, value] : {std::pair{"T0", "1"}, {"T0", "2"}, {"T1", "3"}}) {
+    std::regex const line{std::string{"(^|\n)[0-9]+ "} + thread + " \\[\x1b\\[34mInfo\x1b\\[0m\\]  " + value + "\n"};
+    EXPECT_TRUE(std::regex_search(r.output, line)) << thread << " " << value << ":\n" << r.output;
+  }
+}
+
+// Threads that print first, all at once, race on nothing of std::cout: each double sets its
+// fill character, which the first call of fill() writes, as it loads. Their messages' pieces
+// may mix; each comes out whole.
+TEST(DoublesAsProcesses, PrintFirstFromManyThreadsAtOnce) {
+  auto const r = run(BOTH_STUBS, "first-in-threads");
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::regex const head{"[0-9]+ T[0-3] \\[\x1b\\[34mInfo\x1b\\[0m\\] "};
+  auto const heads =
+      std::distance(std::sregex_iterator(r.output.begin(), r.output.end(), head), std::sregex_iterator());
+  EXPECT_EQ(heads, 8) << "a message of each thread in each flavour:\n" << r.output;
 }
 
 // Half the children log once, half fail to run a program; every one ends in exit. The last

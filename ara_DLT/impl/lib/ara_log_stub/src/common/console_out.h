@@ -20,6 +20,11 @@
 
 namespace ara::log::stub {
 
+// Whatever reaches a double's own lock is private to the double, as the lock is: with the
+// console doubles of both flavours in one process, a piece that one prints under a lock of
+// its own never waits on the other's console lock, which the thread that forks may hold
+// while it waits on that lock.
+
 /// The lock that orders the double's writes to standard output; private to each double.
 [[gnu::visibility("hidden")]] inline std::mutex& console_mutex() noexcept {
   static Immortal<std::mutex> mutex;
@@ -27,7 +32,7 @@ namespace ara::log::stub {
 }
 
 /// Gathers one piece, on the stack while it fits and on the heap behind that.
-class Console_buffer : public std::streambuf {
+class [[gnu::visibility("hidden")]] Console_buffer : public std::streambuf {
  public:
   Console_buffer() { setp(text_, text_ + sizeof text_); }
 
@@ -81,7 +86,7 @@ class Console_buffer : public std::streambuf {
 
 /// Builds one piece through `build(std::ostream&)` and prints it; never throws.
 template <class Build>
-void print(Build&& build) noexcept {
+[[gnu::visibility("hidden")]] void print(Build&& build) noexcept {
   try {
     std::cout.flush();
     std::fflush(stdout);

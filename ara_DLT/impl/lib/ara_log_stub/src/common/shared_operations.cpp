@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <iomanip>
+#include <iostream>
 #include <locale>
 #include <mutex>
 #include <sstream>
@@ -27,6 +28,10 @@ void lock_console() { ara::log::stub::console_mutex().lock(); }
 void unlock_console() { ara::log::stub::console_mutex().unlock(); }
 [[maybe_unused]] bool const console_held_across_fork =
     ::pthread_atfork(lock_console, unlock_console, unlock_console) == 0;
+
+// std::cout's fill character is set by the first call of fill(), which writes it: set here,
+// as the double loads, before any thread prints, so that printing threads only read it.
+[[maybe_unused]] char const cout_fill_set = std::cout.fill();
 
 // The dummy logger is made under `dummy_birth`, which the thread that forks holds across
 // the fork, so that a child never finds it half made.

@@ -10,7 +10,7 @@
 
 namespace ara::log::stub {
 
-class Thread_numbers {
+class [[gnu::visibility("hidden")]] Thread_numbers {
  public:
   unsigned long of_this_thread() {
     std::lock_guard<std::mutex> lock{mutex_};
@@ -44,6 +44,6 @@ std::uint32_t next_stream_id() noexcept;
 
 /// Prints the head of a message: the time in milliseconds and the thread's number.
 template <Stream_kind Kind>
-void print_time_and_thread(std::ostream& out);
+[[gnu::visibility("hidden")]] void print_time_and_thread(std::ostream& out);
 
 }  // namespace ara::log::stub
