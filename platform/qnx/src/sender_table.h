@@ -15,9 +15,9 @@ ORVA_FLAVOUR_NAMESPACE {
   constexpr std::chrono::seconds introduction_time{3};  // a sender silent for longer is let go
 
   // How many senders a wrapper takes on, and how they are shared out among users (as each
-  // socket vouches for its user). Senders take at most a quarter of the descriptors that the
+  // socket vouches for its user). Senders take at most half of the descriptors that the
   // process may open, so that no sender can run the process out of them: a server with the
-  // common limit of 1024 descriptors holds 256 senders. One user holds at most a quarter of
+  // common limit of 1024 descriptors holds 512 senders. One user holds at most a quarter of
   // them, and the last quarter is kept for users who hold fewer than a sixty-fourth: three
   // users fill the rest, and filling the last quarter as well takes sixteen more.
   struct Sender_places {
@@ -30,7 +30,7 @@ ORVA_FLAVOUR_NAMESPACE {
       rlimit limit{};
       std::size_t capacity = sender_limit;
       if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        capacity = std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), least_capacity, sender_limit);
+        capacity = std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 2), least_capacity, sender_limit);
       }
       return {capacity, capacity / 4, capacity / 4, std::max<std::size_t>(capacity / 64, 1)};
     }

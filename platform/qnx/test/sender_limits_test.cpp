@@ -48,7 +48,7 @@ struct Places {
   std::size_t few;    // of a user who may still take one of the last places
 };
 Places places_for(rlim_t descriptors) {
-  std::size_t const capacity = std::clamp<std::size_t>(static_cast<std::size_t>(descriptors / 4), 16, 4096);
+  std::size_t const capacity = std::clamp<std::size_t>(static_cast<std::size_t>(descriptors / 2), 16, 4096);
   return {capacity / 4, std::max<std::size_t>(capacity / 64, 1)};
 }
 
@@ -299,36 +299,36 @@ TEST_F(QnxSenderLimits, NoOneUserTakesEverySendersPlaceAndAKilledHoldersShareCom
   EXPECT_EQ(again, places.share) << "connections that ended still count";
 }
 
-// With 1024 descriptors the server holds 256 senders, 64 of one user: a user who tries to
+// With 1024 descriptors the server holds 512 senders, 128 of one user: a user who tries to
 // hold more than the server can open is closed at once, and others are served.
 TEST_F(QnxSenderLimitsAtTheCommonDescriptorLimit, OneUserCannotRunTheServerOutOfDescriptors) {
-  ASSERT_EQ(places.share, 64U) << "the server could not have its 1024 descriptors";
+  ASSERT_EQ(places.share, 128U) << "the server could not have its 1024 descriptors";
   Holder const hog = hold(hog_user, 1100);
   EXPECT_EQ(heard(), 1100U) << "the hog could not connect";
   if (as_root) {
     EXPECT_EQ(fare(folder, bystander), answered) << "another user is locked out";
   }
   EXPECT_EQ(fare(folder, hog_user), closed_at_once);
-  EXPECT_EQ(kept(hog), 64U) << "connections that the server kept";
+  EXPECT_EQ(kept(hog), 128U) << "connections that the server kept";
   end(hog);
 }
 
 // The last quarter of the places is kept for users who hold fewer than a sixty-fourth of
-// them: three users fill the rest, a fourth gets 4, and yet another user is served.
+// them: three users fill the rest, a fourth gets 8, and yet another user is served.
 TEST_F(QnxSenderLimitsAtTheCommonDescriptorLimit, AFewUsersTogetherLeavePlacesForEveryOtherUser) {
   if (!as_root) GTEST_SKIP() << "other users are played only where the tests run as root";
-  ASSERT_EQ(places.share, 64U) << "the server could not have its 1024 descriptors";
+  ASSERT_EQ(places.share, 128U) << "the server could not have its 1024 descriptors";
   std::vector<Holder> holders;
   for (uid_t user : {65534U, 65533U, 65532U, 65531U}) {
-    holders.push_back(hold(user, 100));
-    EXPECT_EQ(heard(), 100U) << "user " << user << " could not connect";
+    holders.push_back(hold(user, 150));
+    EXPECT_EQ(heard(), 150U) << "user " << user << " could not connect";
   }
   EXPECT_EQ(fare(folder, 65530), answered) << "a fifth user is locked out";
   std::vector<std::size_t> held;
   held.reserve(holders.size());
   for (auto const& each : holders)
     held.push_back(kept(each));
-  EXPECT_EQ(held, (std::vector<std::size_t>{64, 64, 64, 4})) << "connections that the server kept of each user";
+  EXPECT_EQ(held, (std::vector<std::size_t>{128, 128, 128, 8})) << "connections that the server kept of each user";
   EXPECT_EQ(fare(folder, 65531), closed_at_once) << "the fourth user got more than a few of the last places";
   EXPECT_EQ(fare(folder, 0), answered) << "root is locked out";
   for (auto const& each : holders)

@@ -23,7 +23,7 @@
 /// (all of a shorter one) have arrived; the receive's buffer gets at most those, and `read`
 /// fetches the rest from the sender as it is asked for, waiting on that sender alone until
 /// the channel closes. So a receiver keeps no more than 4096 bytes of any message. It takes
-/// at most 4096 senders at once over all its channels, and never more than a quarter of the
+/// at most 4096 senders at once over all its channels, and never more than half of the
 /// descriptors that the process may open at the time; one user (as the kernel tells for the
 /// socket) holds at most a quarter of those places, and the last quarter is kept for users
 /// who hold fewer than a sixty-fourth. A sender that gets no place is closed at once, so that
