@@ -41,6 +41,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::vector<std::int32_t> pulses;  // disconnections still to hand on
     std::optional<Key> peer;           // the key of the one peer it takes messages from; the wrapper's mutex
     std::uint64_t wholes{0};           // the receiving thread's count of messages become whole
+    pid_t const owner{::getpid()};     // a forked child's copy is not its own
 
     void wake_up() const noexcept {
       std::uint64_t const one = 1;
@@ -54,6 +55,7 @@ ORVA_FLAVOUR_NAMESPACE {
     Key key{};              // what it introduced itself with
     std::mutex send_mutex;  // one message at a time
     std::atomic<bool> closed{false};
+    pid_t const owner{::getpid()};  // a forked child's copy is not its own
   };
 
   class Attach_point final : public Name_attach {

@@ -181,6 +181,10 @@ ORVA_FLAVOUR_NAMESPACE {
     return {};
   }
 
+  // A forked child that closes its copy of a channel lets go of nothing that the parent
+  // shares with it: it shuts down no socket and removes no file (a receive channel's copy
+  // takes no lock either), and its descriptors close with its copy of the wrapper or at its
+  // exit.
   void Socket_os_wrapper::close_tx_channel(std::int32_t channel_id) {
     std::shared_ptr<Send_channel> channel;
     {
@@ -190,12 +194,14 @@ ORVA_FLAVOUR_NAMESPACE {
       channel = std::move(entry->second);
       m_send_channels.erase(entry);
     }
+    if (channel->owner != ::getpid()) return;
     channel->closed.store(true);
     ::shutdown(channel->socket.get(), SHUT_RDWR);  // wakes a send waiting for its reply
   }
 
   void Socket_os_wrapper::close_rx_channel(Name_attach& attach_point) {
     std::shared_ptr<Receive_channel> const channel = static_cast<Attach_point&>(attach_point).channel();
+    if (channel->owner != ::getpid()) return;
     std::vector<std::shared_ptr<Sender>> released;  // their descriptors close on the way out
     {
       std::lock_guard<std::mutex> senders_lock{channel->mutex};

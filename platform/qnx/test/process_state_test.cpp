@@ -1,5 +1,5 @@
 // Channels in a process whose state is not the usual one: standard descriptors closed at
-// start, and a locale other than the one of its peers.
+// start, a locale other than the one of its peers, and a forked child's copies of them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "orva_test/temp_dir.h"
 #include "tovo/kiv/ipc/qnxmp/qnx_os.h"
@@ -95,6 +96,51 @@ TEST(QnxProcessState, ALocaleDoesNotChangeWhereAChannelIsFound) {
   ASSERT_TRUE(set_single_byte_locale(dir.path()));
   EXPECT_TRUE(wrapper->create_tx_channel(name + "2").HasValue()) << "a sender of a single-byte locale found no channel";
   std::setlocale(LC_CTYPE, "C");
+}
+
+// A forked child that lets go of its copies of its parent's channels, as a child does that
+// tidies up before it execs or ends, leaves the parent's channels as they were: the
+// parent's file, its receiver's senders and its send channels go on.
+TEST(QnxProcessState, AForkedChildThatClosesItsCopiesLeavesTheParentsChannelsAlone) {
+  orva_test::Temp_dir dir;
+  auto server = make_qnx_os_wrapper(dir.path());
+  auto channel = server->create_rx_channel("s");
+  ASSERT_TRUE(channel.HasValue());
+  auto client = make_qnx_os_wrapper(dir.path());
+  auto send_channel = client->create_tx_channel("s");
+  ASSERT_TRUE(send_channel.HasValue());
+  // One question from `from`, answered "ok" by the server's thread. A question that fails
+  // ends the server's channel, so that the thread's receive returns; the test stops there.
+  auto const asked = [&channel](auto& from) {
+    std::thread answering{[&channel] {
+      std::array<char, 8> buffer{};
+      POSIX_credentials credentials{};
+      auto const received = channel.Value().receive(
+          buffer.data(), buffer.size(), [](Pulse const&) { return Pulse_action::keep_receiving; }, credentials);
+      if (received) static_cast<void>(channel.Value().reply(std::get<0>(received.Value()), 0, "ok", 3));
+    }};
+    std::array<char, 8> reply{};
+    bool const answered = from.send("hello", 6, reply.data(), reply.size()).HasValue();
+    if (!answered) {
+      auto const ended = std::move(channel).Value();
+    }
+    answering.join();
+    return answered && std::string{reply.data()} == "ok";
+  };
+  ASSERT_TRUE(asked(send_channel.Value()));  // the server holds its sender now
+  pid_t const child = ::fork();
+  if (child == 0) {
+    { auto const copy = std::move(channel).Value(); }
+    { auto const copy = std::move(send_channel).Value(); }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(asked(send_channel.Value())) << "the child ended the parent's send channel or its sender";
+  auto later = client->create_tx_channel("s");
+  ASSERT_TRUE(later.HasValue()) << "the child removed the parent's channel";
+  EXPECT_TRUE(asked(later.Value()));
 }
 
 }  // namespace

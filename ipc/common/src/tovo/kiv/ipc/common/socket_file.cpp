@@ -47,7 +47,7 @@ bool stat_at(int dir, char const* name, Placed& placed) noexcept {
     errno = EADDRINUSE;
     return false;
   }
-  placed = Placed{file.st_dev, file.st_ino};
+  placed = Placed{file.st_dev, file.st_ino, ::getpid()};
   return true;
 }
 
@@ -225,6 +225,7 @@ int place(int fd, std::string const& path, Setup const& setup, Placed& placed) n
 
 void remove_if_placed(std::string const& path, Placed const& placed) noexcept {
   struct ::stat file {};
+  if (placed.process != ::getpid()) return;  // the file is the parent's, which goes on listening
   if (::lstat(path.c_str(), &file) == 0 && same(file, placed)) ::unlink(path.c_str());
 }
 

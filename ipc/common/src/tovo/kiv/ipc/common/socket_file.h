@@ -17,10 +17,11 @@ namespace tovo::kiv::ipc::common::socket_file {
 
 #define ORVA_SOCKET_FILE_LOCAL [[gnu::visibility("hidden")]]
 
-/// Which file was placed: what a later removal checks before it acts.
+/// Which file was placed, and by which process: what a later removal checks before it acts.
 struct Placed {
   dev_t device{0};
   ino_t inode{0};
+  pid_t process{0};  ///< a forked child's copy of the socket removes nothing
 };
 
 struct Owner {
@@ -42,8 +43,9 @@ struct Setup {
 /// (a live socket, any other file, or a left-over that another is replacing right now).
 ORVA_SOCKET_FILE_LOCAL int place(int fd, std::string const& path, Setup const& setup, Placed& placed) noexcept;
 
-/// Removes the file at `path` if it is still the one that `placed` names; call it before the
-/// socket is closed, so that no one can take that file for a left-over meanwhile.
+/// Removes the file at `path` if it is still the one that `placed` names and this is the
+/// process that placed it; call it before the socket is closed, so that no one can take that
+/// file for a left-over meanwhile.
 ORVA_SOCKET_FILE_LOCAL void remove_if_placed(std::string const& path, Placed const& placed) noexcept;
 
 }  // namespace tovo::kiv::ipc::common::socket_file
