@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
@@ -111,6 +112,27 @@ TEST_F(Uds, SendsAndReceivesBothWays) {
   EXPECT_EQ(server.send(bytes_of(back)).Value(), 4U);
   EXPECT_EQ(client.receive(2).Value().size(), 2U);
   EXPECT_EQ(client.receive(0).Error(), Connection_error::disconnected);  // readable, but room for nothing
+}
+
+// In a program begun with its standard descriptors closed, neither a listener, a client,
+// an accepted channel nor a wake-up pipe takes one of them, so that what the program prints
+// goes into none of them.
+TEST_F(Uds, ChannelsTakeNoneOfTheStandardDescriptors) {
+  pid_t const child = ::fork();
+  if (child == 0) {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+      ::close(fd);
+    auto [client, server] = pair();
+    std::string hello = "hello";
+    bool const carried = client.send(bytes_of(hello)).HasValue() && server.receive(64).HasValue();
+    bool const kept_closed = !is_open(STDIN_FILENO) && !is_open(STDOUT_FILENO) && !is_open(STDERR_FILENO);
+    ::_exit(!carried ? 1 : !kept_closed ? 2 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2) << "a socket or pipe took a standard descriptor";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Uds, StoppedReceiveEndsAtOnceAndForGood) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "tovo/kiv/ipc/uds/above_standard.h"
 #include "tovo/osal/posix.h"
 
 namespace tovo::kiv::ipc::uds {
@@ -80,6 +81,16 @@ tovo::core::Result<Socket_event_handler_pair, int> create_socket_event_handler()
   using Made = tovo::core::Result<Socket_event_handler_pair, int>;
   int fds[2] = {-1, -1};
   if (tovo::osal::posix::pipe(fds) != 0) return Made{errno};
+  int moving = 0;  // the error of the first end that could not be moved
+  for (int& end : fds) {
+    end = above_standard(end);
+    if (end < 0 && moving == 0) moving = errno;
+  }
+  if (moving != 0) {
+    if (fds[0] >= 0) tovo::osal::posix::close(fds[0]);
+    if (fds[1] >= 0) tovo::osal::posix::close(fds[1]);
+    return Made{moving};
+  }
   // Both ends non-blocking: a wait never reads, and a stop never waits for room.
   if (tovo::osal::posix::fcntl(fds[0], F_SETFL, O_NONBLOCK) != 0 ||
       tovo::osal::posix::fcntl(fds[1], F_SETFL, O_NONBLOCK) != 0) {
