@@ -24,6 +24,15 @@ using tovo::kiv::ipc::qnxmp::make_qnx_os_wrapper;
 using tovo::kiv::ipc::qnxmp::Pulse;
 using tovo::kiv::ipc::qnxmp::Pulse_action;
 
+// Takes one message on `channel` and answers it "ok".
+void answer_ok(tovo::kiv::ipc::qnxmp::Qnx_os_wrapper::RX_channel& channel) {
+  std::array<char, 8> buffer{};
+  POSIX_credentials credentials{};
+  auto const received = channel.receive(
+      buffer.data(), buffer.size(), [](Pulse const&) { return Pulse_action::keep_receiving; }, credentials);
+  if (received) static_cast<void>(channel.reply(std::get<0>(received.Value()), 0, "ok", 3));
+}
+
 // A program started with its standard output and error closed, which writes to them as
 // programs do: neither a line it prints ends up in a channel, nor does a channel, its sender
 // or its listener take their place.
@@ -40,13 +49,7 @@ TEST(QnxProcessState, ChannelsTakeNoneOfTheStandardDescriptors) {
     auto send_channel = client->create_tx_channel("s");
     if (!send_channel) ::_exit(3);
     auto second = client->create_rx_channel("second");  // its eventfds and listener
-    std::thread answering{[&channel] {
-      std::array<char, 8> buffer{};
-      POSIX_credentials credentials{};
-      auto const received = channel.Value().receive(
-          buffer.data(), buffer.size(), [](Pulse const&) { return Pulse_action::keep_receiving; }, credentials);
-      if (received) static_cast<void>(channel.Value().reply(std::get<0>(received.Value()), 0, "ok", 3));
-    }};
+    std::thread answering{[&channel] { answer_ok(channel.Value()); }};
     static char const line[] = "a line for the log\n";
     static_cast<void>(::write(STDOUT_FILENO, line, sizeof line - 1));
     static_cast<void>(::write(STDERR_FILENO, line, sizeof line - 1));
@@ -112,13 +115,7 @@ TEST(QnxProcessState, AForkedChildThatClosesItsCopiesLeavesTheParentsChannelsAlo
   // One question from `from`, answered "ok" by the server's thread. A question that fails
   // ends the server's channel, so that the thread's receive returns; the test stops there.
   auto const asked = [&channel](auto& from) {
-    std::thread answering{[&channel] {
-      std::array<char, 8> buffer{};
-      POSIX_credentials credentials{};
-      auto const received = channel.Value().receive(
-          buffer.data(), buffer.size(), [](Pulse const&) { return Pulse_action::keep_receiving; }, credentials);
-      if (received) static_cast<void>(channel.Value().reply(std::get<0>(received.Value()), 0, "ok", 3));
-    }};
+    std::thread answering{[&channel] { answer_ok(channel.Value()); }};
     std::array<char, 8> reply{};
     bool const answered = from.send("hello", 6, reply.data(), reply.size()).HasValue();
     if (!answered) {
