@@ -203,7 +203,7 @@ TEST(QnxProcessState, AForkedChildClosesItsCopiesWhileOtherThreadsAreInsideTheWr
   EXPECT_EQ(hung, 0) << "children that waited for a lock held by a thread they do not have";
   EXPECT_EQ(failed.load(), 0);
   EXPECT_TRUE(ask(mine.Value())) << "a child ended the parent's send channel";
-  { auto const ended = std::move(channel).Value(); }
+  channel.Value().shutdown();  // the answering thread's receive returns
   answering.join();
 }
 
