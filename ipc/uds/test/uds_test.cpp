@@ -386,4 +386,33 @@ TEST_F(Uds, StoppingAfterTheListenerIsGoneRaisesNoSignal) {
   EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
 
+// A forked child that stops its copies of the listener and of a channel, as a child does
+// that tidies up before it execs or ends, stops nothing of its parent's: the parent's
+// waiting accept takes the next client, and its waiting receive the next message.
+TEST_F(Uds, AForkedChildThatStopsItsCopiesLeavesTheParentsWaitsAlone) {
+  auto [client, server] = pair();
+  std::promise<bool> accepted;
+  std::promise<bool> received;
+  std::thread accepting{[this, &accepted] { accepted.set_value(listener->accept().HasValue()); }};
+  std::thread receiving{[&server = server, &received] { received.set_value(server.receive(16).HasValue()); }};
+  pid_t const child = ::fork();
+  if (child == 0) {
+    (*stop)();
+    client.stop_send();
+    client.stop_receive();
+    server.stop_send();
+    server.stop_receive();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  Channel later = connect();
+  EXPECT_TRUE(accepted.get_future().get()) << "the child stopped the parent's accept";
+  std::string hello = "hello";
+  EXPECT_TRUE(client.send(bytes_of(hello)).HasValue()) << "the child stopped the parent's send";
+  EXPECT_TRUE(received.get_future().get()) << "the child stopped the parent's receive";
+  accepting.join();
+  receiving.join();
+}
+
 }  // namespace

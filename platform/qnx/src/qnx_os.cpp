@@ -181,14 +181,25 @@ ORVA_FLAVOUR_NAMESPACE {
     return {};
   }
 
+  std::unique_lock<std::mutex> Socket_os_wrapper::closing_lock() {
+    std::unique_lock<std::mutex> lock{m_mutex, std::defer_lock};
+    if (m_owner == ::getpid()) {
+      lock.lock();
+    } else {
+      static_cast<void>(lock.try_lock());
+    }
+    return lock;
+  }
+
   // A forked child that closes its copy of a channel lets go of nothing that the parent
   // shares with it: it shuts down no socket and removes no file (a receive channel's copy
-  // takes no lock either), and its descriptors close with its copy of the wrapper or at its
-  // exit.
+  // takes no lock either), and waits for no lock that the parent's threads held at the fork.
+  // Its descriptors close with its copy of the wrapper or at its exit.
   void Socket_os_wrapper::close_tx_channel(std::int32_t channel_id) {
     std::shared_ptr<Send_channel> channel;
     {
-      std::lock_guard<std::mutex> lock{m_mutex};
+      std::unique_lock<std::mutex> const lock = closing_lock();
+      if (!lock.owns_lock()) return;
       auto const entry = m_send_channels.find(channel_id);
       if (entry == m_send_channels.end()) return;
       channel = std::move(entry->second);
@@ -210,15 +221,19 @@ ORVA_FLAVOUR_NAMESPACE {
       released.swap(channel->senders);
       for (auto const& sender : released)
         ::shutdown(sender->socket.get(), SHUT_RDWR);
-      std::lock_guard<std::mutex> lock{m_mutex};
-      m_receive_channels.erase(channel->id);
-      for (auto const& sender : released)
-        forget(*sender);
-      for (auto entry = m_pending.begin(); entry != m_pending.end();) {
-        if (entry->second->channel.lock() == channel) {
-          entry = m_pending.erase(entry);
-        } else {
-          ++entry;
+      // A forked child's copy of its own channel may find the wrapper's lock held: what the
+      // wrapper keeps of the channel then goes with the wrapper.
+      std::unique_lock<std::mutex> const lock = closing_lock();
+      if (lock.owns_lock()) {
+        m_receive_channels.erase(channel->id);
+        for (auto const& sender : released)
+          forget(*sender);
+        for (auto entry = m_pending.begin(); entry != m_pending.end();) {
+          if (entry->second->channel.lock() == channel) {
+            entry = m_pending.erase(entry);
+          } else {
+            ++entry;
+          }
         }
       }
     }

@@ -127,6 +127,10 @@ ORVA_FLAVOUR_NAMESPACE {
     // The caller holds m_mutex.
     void forget(Sender const& sender) noexcept;
 
+    // m_mutex for closing a channel. A forked child's copy of the wrapper takes it only if it
+    // is free: a thread that held it at the fork is not in the child and never lets it go.
+    std::unique_lock<std::mutex> closing_lock();
+
     // Sends the length and head of a message, gives the receiver the parts it pulls, and
     // takes its reply. A message that names one of our channels, as a handshake request
     // does, makes that channel the private channel of the receiving process.
@@ -136,6 +140,7 @@ ORVA_FLAVOUR_NAMESPACE {
     std::string const m_directory;
     std::size_t const m_receive_buffer_size;
     std::mutex m_mutex;
+    pid_t const m_owner{::getpid()};  // the process that made the wrapper
     Channel_ids m_ids;
     std::map<std::int32_t, std::shared_ptr<Receive_channel>> m_receive_channels;
     std::map<std::int32_t, std::shared_ptr<Send_channel>> m_send_channels;

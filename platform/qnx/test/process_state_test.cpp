@@ -7,13 +7,17 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "orva_test/temp_dir.h"
 #include "tovo/kiv/ipc/qnxmp/qnx_os.h"
@@ -138,6 +142,66 @@ TEST(QnxProcessState, AForkedChildThatClosesItsCopiesLeavesTheParentsChannelsAlo
   auto later = client->create_tx_channel("s");
   ASSERT_TRUE(later.HasValue()) << "the child removed the parent's channel";
   EXPECT_TRUE(asked(later.Value()));
+}
+
+// A parent's threads go on opening, using and closing channels while it forks: a child that
+// closes its copies finds the wrapper's lock held by a thread it does not have, and must
+// not wait for it. Each child has five seconds to end.
+TEST(QnxProcessState, AForkedChildClosesItsCopiesWhileOtherThreadsAreInsideTheWrapper) {
+  orva_test::Temp_dir dir;
+  auto server = make_qnx_os_wrapper(dir.path());
+  auto channel = server->create_rx_channel("s");
+  ASSERT_TRUE(channel.HasValue());
+  auto client = make_qnx_os_wrapper(dir.path());
+  auto mine = client->create_tx_channel("s");
+  ASSERT_TRUE(mine.HasValue());
+  std::atomic<bool> stop{false};
+  std::thread answering{[&channel] {
+    for (;;) {
+      std::array<char, 8> buffer{};
+      POSIX_credentials credentials{};
+      auto const received = channel.Value().receive(
+          buffer.data(), buffer.size(), [](Pulse const&) { return Pulse_action::keep_receiving; }, credentials);
+      if (!received) return;
+      static_cast<void>(channel.Value().reply(std::get<0>(received.Value()), 0, "ok", 3));
+    }
+  }};
+  auto const ask = [](auto& on) {
+    std::array<char, 8> reply{};
+    return on.send("hello", 6, reply.data(), reply.size()).HasValue() && std::string{reply.data()} == "ok";
+  };
+  std::atomic<int> failed{0};
+  std::vector<std::thread> busy;
+  busy.reserve(3);
+  for (int i = 0; i < 3; ++i) {
+    busy.emplace_back([&] {
+      while (!stop.load()) {
+        auto each = client->create_tx_channel("s");
+        if (!each || !ask(each.Value())) ++failed;
+      }
+    });
+  }
+  int hung = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds{round % 4});
+    pid_t const child = ::fork();
+    if (child == 0) {
+      ::alarm(5);
+      { auto const copy = std::move(mine).Value(); }
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) ++hung;
+  }
+  stop.store(true);
+  for (auto& each : busy)
+    each.join();
+  EXPECT_EQ(hung, 0) << "children that waited for a lock held by a thread they do not have";
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_TRUE(ask(mine.Value())) << "a child ended the parent's send channel";
+  channel.Value().shutdown();  // the answering thread's receive returns
+  answering.join();
 }
 
 }  // namespace

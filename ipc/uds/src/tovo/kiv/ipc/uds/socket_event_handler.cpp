@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 #include <csignal>
 
 #include <atomic>
@@ -64,8 +65,11 @@ class Pipe_end final : public detail::Socket_event_handler_base {
     return fd_poll[0].revents != 0;
   }
 
+  // The pipe is shared with a forked child: a child's stop would end the parent's waits for
+  // good, so only the process that made the pipe stops through it.
   void stop_check_socket_event() override {
     ORVA_EXPECTS((m_pipe_type == SocketEventHandlerType::write) && (m_self_pipe_file_descriptor > -1));
+    if (m_owner != ::getpid()) return;
     if (m_stopped.exchange(true)) return;  // one byte stops for good
     write_without_signal(m_self_pipe_file_descriptor);
   }
@@ -74,6 +78,7 @@ class Pipe_end final : public detail::Socket_event_handler_base {
   int m_self_pipe_file_descriptor;
   SocketEventHandlerType m_pipe_type;
   std::atomic<bool> m_stopped{false};
+  pid_t const m_owner{::getpid()};
 };
 }  // namespace
 
