@@ -99,6 +99,32 @@ void fork_while_logging(std::string const& dir, int children) {
   std::cout << "failed " << failed << " logged " << logged.load() << std::endl;
 }
 
+/// Forks `children` times, each time from a thread that has not logged yet, while another
+/// thread draws numbers from random(); each child logs its process id once and exits. Prints
+/// how many children did not end well.
+void fork_beside_random(std::string const& dir, int children) {
+  ara::log::InitLogging("APP1", "random", LogLevel::kVerbose, LogMode::kFile, dir);
+  std::atomic<bool> stop{false};
+  std::thread drawer{[&stop] {
+    while (!stop.load())
+      static_cast<void>(::random());
+  }};
+  int failed = 0;
+  for (int k = 0; k < children; ++k) {
+    std::thread{[&failed] {
+      pid_t const child = ::fork();
+      if (child == 0) {
+        ara::log::CreateLogger("CHLD", "child").LogInfo() << static_cast<std::uint32_t>(::getpid());
+        std::exit(0);
+      }
+      if (child < 0 || !ara::log::test::ended(child)) ++failed;
+    }}.join();
+  }
+  stop.store(true);
+  drawer.join();
+  std::cout << "failed " << failed << std::endl;
+}
+
 /// Waits for a line (or the end) on standard input.
 void wait_for_word() {
   char c = 0;
@@ -177,6 +203,8 @@ int main(int argc, char** argv) {
     console_through_pipe(dir, std::atoi(argv[3]));
   } else if (scenario == "fork") {
     fork_while_logging(dir, std::atoi(argv[3]));
+  } else if (scenario == "fork-beside-random") {
+    fork_beside_random(dir, std::atoi(argv[3]));
   } else if (scenario == "locale") {
     // The environment's locale, for the process and as the global C++ locale.
     try {

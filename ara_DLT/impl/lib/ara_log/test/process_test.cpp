@@ -526,6 +526,28 @@ TEST(LoggingProcess, ForkedChildrenExitAndLogUnderTheirOwnSession) {
   EXPECT_EQ(parent_values.size(), parent_messages);
 }
 
+// A child forked while another thread is inside random() logs and ends: drawing the handle
+// of its first stream takes no lock of the C library, which the child would find taken.
+TEST(LoggingProcess, ForkedChildrenLogWhileAnotherThreadDrawsRandomNumbers) {
+  constexpr int kChildren = 20;
+  Temp_dir dir;
+  auto const run = run_probe(dir, "fork-beside-random " + shell_word(dir.path()) + " " + std::to_string(kChildren),
+                             "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("failed 0\n"), std::string::npos) << run.out << run.err;
+  std::vector<std::vector<std::uint8_t>> records;
+  ASSERT_TRUE(ara::log::test::read_records(dir.file("APP1.dlt"), records)) << "a torn file";
+  std::set<std::uint32_t> children;
+  for (auto const& r : records) {
+    ASSERT_EQ(r.size(), 34U);
+    EXPECT_EQ(std::string(r.begin() + 22, r.begin() + 26), "CHLD");
+    std::uint32_t value = 0;
+    std::memcpy(&value, r.data() + 30, sizeof value);
+    EXPECT_TRUE(children.insert(value).second) << "one record per child";
+  }
+  EXPECT_EQ(children.size(), static_cast<std::size_t>(kChildren));
+}
+
 // Only a writer that finds no other empties the file when it opens it: A, then B while A
 // writes, then C once A has ended while B still writes. Every record of the three stays.
 TEST(LoggingProcess, KeepsEveryWritersRecordsAsWritersComeAndGo) {

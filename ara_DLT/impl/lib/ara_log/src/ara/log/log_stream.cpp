@@ -1,6 +1,7 @@
 #include "ara/log/log_stream.h"
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
@@ -92,13 +93,20 @@ Live_handles& live_handles() noexcept {
   return live.get();
 }
 
-/// Each thread draws from a generator of its own, seeded once from random(), so that
-/// threads do not contend for the one state behind random().
+/// How many threads have seeded their generator.
+std::atomic<std::uint64_t> seeded{0};
+
+/// Each thread draws from a generator of its own, so that threads do not contend for one
+/// state. The seed is mixed from a count of the threads and the generator's address, with
+/// no lock: random() takes a lock of the C library, which a child forked while another
+/// thread held it finds taken for ever, at the first stream of its thread.
 struct Thread_random {
   Thread_random() noexcept {
-    std::uint32_t seed = static_cast<std::uint32_t>(::random());
-    seed ^= static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this));
-    ::initstate_r(seed, state, sizeof state, &data);
+    std::uint64_t seed = (seeded.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ULL;
+    seed ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this));
+    seed = (seed ^ (seed >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    seed = (seed ^ (seed >> 27U)) * 0x94D049BB133111EBULL;
+    ::initstate_r(static_cast<std::uint32_t>(seed ^ (seed >> 31U)), state, sizeof state, &data);
   }
   std::uint32_t next() noexcept {
     std::int32_t value = 0;

@@ -19,7 +19,7 @@ class LogStreamHelperInterface {
   ~LogStreamHelperInterface() = default;
 };
 
-/// random_r(), with a state per thread seeded from random().
+/// random_r(), with a state per thread, seeded without a lock.
 class LogStreamHelperImpl final : public LogStreamHelperInterface {
  public:
   constexpr LogStreamHelperImpl() = default;
