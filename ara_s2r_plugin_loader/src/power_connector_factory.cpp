@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include "tovo/core/detail/unique_fd.h"
+
 namespace tovo::s2r {
 
 Power_connector_create_function* orva_s2r_power_create_ptr = nullptr;
@@ -24,16 +26,8 @@ constexpr char nothing_to_load[] = "/proc/self/fd/-1";
 // descriptor closed and reused would make that name mean another file.
 // A descriptor kept for good never takes the place of standard input, output or error
 // (closed in a process started without them), where later output would be sent to it.
-int open_above_standard_streams(std::string const& path) {
-  int const fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0 || fd > STDERR_FILENO) return fd;
-  int const moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  ::close(fd);
-  return moved;
-}
-
 std::unique_ptr<Proxy> open_plugin(std::string const& path) {
-  int const fd = open_above_standard_streams(path);
+  int const fd = tovo::core::detail::above_standard(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd < 0) return std::make_unique<Proxy>(nothing_to_load);
   struct ::stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -79,13 +79,8 @@ ORVA_FLAVOUR_NAMESPACE {
 
   // A descriptor of the stand-in is never 0, 1 or 2: in a process that began with them
   // closed, what the program writes to its standard output or error, or reads as its input,
-  // would go into a channel's socket or eventfd. Gives `fd` moved above them (closed on exec,
-  // its flags kept), or as it is; none, with errno set, when it cannot be moved.
-  Descriptor above_standard(int fd) noexcept {
-    if (fd < 0 || fd > STDERR_FILENO) return Descriptor{fd};
-    Descriptor const low{fd};
-    return Descriptor{::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)};
-  }
+  // would go into a channel's socket or eventfd.
+  Descriptor above_standard(int fd) noexcept { return Descriptor{tovo::core::detail::above_standard(fd)}; }
 
   // Whole transfers on a blocking socket; false when the peer is gone or the socket was
   // shut down (errno says which, 0 for an orderly end).

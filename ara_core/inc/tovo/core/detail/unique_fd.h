@@ -1,11 +1,14 @@
 #pragma once
 /// The owner of one descriptor: closes it with the libc close when destroyed or given
-/// another, and hands it on when moved. A negative descriptor is none. For the libraries'
-/// own sources, the platform stand-ins, the tests and the benchmarks; not an interface of
-/// applications. An owner belongs to one thread at a time.
+/// another, and hands it on when moved. A negative descriptor is none. And the move of a
+/// descriptor above the standard streams. For the libraries' own sources, the platform
+/// stand-ins, the tests and the benchmarks; not an interface of applications. An owner
+/// belongs to one thread at a time.
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace tovo::core::detail {
@@ -38,5 +41,21 @@ class Unique_fd {
  private:
   int m_fd;
 };
+
+/// Gives `fd` moved above standard input, output and error, its close-on-exec flag kept, or
+/// as it is when it is above them already or negative; -1 with errno set, and `fd` closed,
+/// when no descriptor above them is free. A descriptor that a library keeps for itself must
+/// not take the place of a standard stream that the program began without, where what the
+/// program prints or reads would reach it.
+inline int above_standard(int fd) noexcept {
+  if (fd < 0 || fd > STDERR_FILENO) return fd;
+  int const flags = ::fcntl(fd, F_GETFD);
+  int const moved =
+      flags < 0 ? -1 : ::fcntl(fd, (flags & FD_CLOEXEC) != 0 ? F_DUPFD_CLOEXEC : F_DUPFD, STDERR_FILENO + 1);
+  int const error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
 
 }  // namespace tovo::core::detail

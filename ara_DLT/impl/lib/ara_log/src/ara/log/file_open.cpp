@@ -6,16 +6,9 @@
 
 #include <cerrno>
 
-namespace ara::log {
+#include "tovo/core/detail/unique_fd.h"
 
-int above_standard(int fd) noexcept {
-  if (fd < 0 || fd > STDERR_FILENO) return fd;
-  int const moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  int const error = errno;
-  ::close(fd);
-  errno = error;
-  return moved;
-}
+namespace ara::log {
 
 bool read_regular_file(std::string const& path, std::string& text) {
   struct Owned {
@@ -25,7 +18,7 @@ bool read_regular_file(std::string const& path, std::string& text) {
       if (fd >= 0) ::close(fd);
       errno = error;
     }
-  } const file{above_standard(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))};
+  } const file{tovo::core::detail::above_standard(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))};
   if (file.fd < 0) return false;
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) return false;

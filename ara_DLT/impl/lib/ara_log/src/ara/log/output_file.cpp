@@ -19,6 +19,7 @@
 #include "ara/log/fd_io.h"
 #include "ara/log/file_open.h"
 #include "ara/log/system_interface.h"
+#include "tovo/core/detail/unique_fd.h"
 
 namespace ara::log {
 namespace {
@@ -274,7 +275,7 @@ ORVA_FLAVOUR_NAMESPACE {
     int constexpr kFlags = O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     int fd = ::open(path_.c_str(), O_RDWR | kFlags, 0666);
     if (fd < 0 && errno == EACCES) fd = ::open(path_.c_str(), O_WRONLY | kFlags, 0666);
-    fd = above_standard(fd);
+    fd = tovo::core::detail::above_standard(fd);
     if (fd < 0) return std::strerror(errno);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "tovo/kiv/ipc/uds/above_standard.h"
+#include "tovo/core/detail/unique_fd.h"
 #include "tovo/kiv/ipc/uds/unix_socket_address.h"
 #include "tovo/osal/posix.h"
 
@@ -23,7 +23,7 @@ class Client_impl final : public detail::Client_base {
   tovo::core::Result<void, Initiator_error> socket() override {
     using Made = tovo::core::Result<void, Initiator_error>;
     ORVA_EXPECTS(m_socket_id == -1);
-    int const fd = above_standard(tovo::osal::posix::socket(AF_UNIX, SOCK_STREAM, 0));
+    int const fd = tovo::core::detail::above_standard(tovo::osal::posix::socket(AF_UNIX, SOCK_STREAM, 0));
     if (fd < 0) {
       switch (errno) {
         case EACCES:

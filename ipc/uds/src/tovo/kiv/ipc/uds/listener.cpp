@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "tovo/core/detail/unique_fd.h"
 #include "tovo/kiv/ipc/common/socket_file.h"
-#include "tovo/kiv/ipc/uds/above_standard.h"
 #include "tovo/kiv/ipc/uds/unix_socket_address.h"
 #include "tovo/osal/posix.h"
 
@@ -68,7 +68,7 @@ class Listener_impl final : public detail::Listener_base {
     m_ptr.emplace(std::move(pair.Value().first));
     Socket_event_handler stop{std::move(pair.Value().second)};
 
-    int const fd = above_standard(tovo::osal::posix::socket(AF_UNIX, SOCK_STREAM, 0));
+    int const fd = tovo::core::detail::above_standard(tovo::osal::posix::socket(AF_UNIX, SOCK_STREAM, 0));
     if (fd < 0) return Made{errno_to_error()};
     auto const fail = [fd](int number) {
       tovo::osal::posix::close(fd);
@@ -100,7 +100,7 @@ class Listener_impl final : public detail::Listener_base {
       if (!m_ptr->check_socket_event(fd, Socket_event_handler::Event_flags::readable)) {
         return Made{Acceptor_error::failed};
       }
-      accepted = above_standard(tovo::osal::posix::accept(fd, nullptr, nullptr));
+      accepted = tovo::core::detail::above_standard(tovo::osal::posix::accept(fd, nullptr, nullptr));
       if (accepted >= 0) break;
       if (errno != EAGAIN) return Made{errno_to_error()};
     }

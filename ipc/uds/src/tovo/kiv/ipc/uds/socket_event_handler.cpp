@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "tovo/kiv/ipc/uds/above_standard.h"
+#include "tovo/core/detail/unique_fd.h"
 #include "tovo/osal/posix.h"
 
 namespace tovo::kiv::ipc::uds {
@@ -88,7 +88,7 @@ tovo::core::Result<Socket_event_handler_pair, int> create_socket_event_handler()
   if (tovo::osal::posix::pipe(fds) != 0) return Made{errno};
   int moving = 0;  // the error of the first end that could not be moved
   for (int& end : fds) {
-    end = above_standard(end);
+    end = tovo::core::detail::above_standard(end);
     if (end < 0 && moving == 0) moving = errno;
   }
   if (moving != 0) {
