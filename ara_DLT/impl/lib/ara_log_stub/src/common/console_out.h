@@ -36,17 +36,9 @@ class [[gnu::visibility("hidden")]] Console_buffer : public std::streambuf {
  public:
   Console_buffer() { setp(text_, text_ + sizeof text_); }
 
-  /// Writes the whole piece out, in one write unless memory ran short, behind what the
-  /// program has put into `std::cout` and `stdout`. Those are flushed under the lock too, so
-  /// that no thread is inside a flush while another forks (the sanitizers' stdio interceptors
-  /// keep a lock of their own that a forked child would otherwise find taken).
+  /// Writes the whole piece out, in one write unless memory ran short.
   void write_out() noexcept {
     std::lock_guard<std::mutex> lock{console_mutex()};
-    try {
-      std::cout.flush();
-    } catch (...) {  // NOLINT(bugprone-empty-catch): a stream that throws on flush keeps what it holds
-    }
-    std::fflush(stdout);
     if (!spilled_ && more_.empty()) {
       write_all(STDOUT_FILENO, pbase(), static_cast<std::size_t>(pptr() - pbase()));
     } else if (!spilled_ && gather()) {
@@ -96,6 +88,8 @@ class [[gnu::visibility("hidden")]] Console_buffer : public std::streambuf {
 template <class Build>
 [[gnu::visibility("hidden")]] void print(Build&& build) noexcept {
   try {
+    std::cout.flush();
+    std::fflush(stdout);
     Console_buffer buffer;
     std::ostream text{&buffer};
     text.imbue(std::cout.getloc());

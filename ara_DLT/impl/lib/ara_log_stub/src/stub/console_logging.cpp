@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <mutex>
 #include <string>
 
 #include "ara/log/logging.h"
@@ -171,13 +170,7 @@ ORVA_FLAVOUR_NAMESPACE {
     stub::print([](std::ostream& out) { out << out.widen('\n'); });
   }
 
-  void LogStream::Flush() noexcept {
-    std::lock_guard<std::mutex> lock{stub::console_mutex()};  // no flush runs while another thread forks
-    try {
-      std::cout.flush();
-    } catch (...) {  // NOLINT(bugprone-empty-catch): a stream that throws on flush keeps what it holds
-    }
-  }
+  void LogStream::Flush() noexcept { std::cout.flush(); }
 
   LogStream& LogStream::Put(bool v) noexcept { return Forward(stub::Print{}, v); }
   LogStream& LogStream::Put(std::uint8_t v) noexcept { return Forward(stub::Print{}, v); }
