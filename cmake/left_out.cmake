@@ -37,3 +37,5 @@ orva_leave_out(CONFIG aarch64
   REASON "its death test starts the test program again, which qemu-user cannot follow")
 orva_leave_out(CONFIG aarch64 TESTS "RelayWithoutMemory.*"
   REASON "under qemu-user the address-space limit that leaves the program without memory binds the emulator too")
+orva_leave_out(CONFIG asan TESTS "DoublesAsProcesses.ForkedChildrenEndWhileThreadsLog"
+  REASON "the sanitizer's stdio interceptors keep a lock of their own that is not held across fork: a child may wait for ever on it, taken by a parent thread that was flushing standard output")

@@ -52,7 +52,8 @@ inline int above_standard(int fd) noexcept {
   int const flags = ::fcntl(fd, F_GETFD);
   int const moved =
       flags < 0 ? -1 : ::fcntl(fd, (flags & FD_CLOEXEC) != 0 ? F_DUPFD_CLOEXEC : F_DUPFD, STDERR_FILENO + 1);
-  int const error = errno;
+  // Under a descriptor limit of 3 or less the move fails with EINVAL: it is the limit.
+  int const error = moved < 0 && errno == EINVAL ? EMFILE : errno;
   ::close(fd);
   errno = error;
   return moved;
